@@ -1,0 +1,10 @@
+#include "ui/StartupSettings.h"
+
+namespace ui {
+
+TStartupSettings& Startup() {
+  static TStartupSettings settings;
+  return settings;
+}
+
+}  // namespace ui
