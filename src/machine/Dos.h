@@ -1,0 +1,112 @@
+#pragma once
+// DOS services (interrupt 21h) of the machine: drives, current drive and
+// directories per console, path mapping, find first/next, file handles,
+// free space, IOCTL tests, machine name, LASTDRIVE, verify switch.
+//
+// Every call returns a DOS error code (DosError.h), 0 = success. DOS names
+// are code page 437, upper or lower case; a name may end in ";password".
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "machine/SearchRec.h"
+
+namespace machine {
+
+// ---- drives -------------------------------------------------------------
+
+// True when the drive letter has an entry in the drive table.
+bool Dos_DriveExists(char letter);
+// Drive mask of configured drives, bit 0 = A (drives A..P).
+std::uint16_t Dos_DriveMask();
+// LASTDRIVE as a count (5 for E:); what the list of lists holds at +21h.
+std::uint8_t Dos_LastDrive();
+
+// ---- current drive and directory (kept per console in the machine state) -
+
+char Dos_GetCurrentDrive();                        // 'A'..'Z'
+std::uint16_t Dos_SetCurrentDrive(char letter);    // 15 when no such drive
+// Current directory of a drive without drive and leading "\" ("" = root),
+// as DOS function 47h gives it. letter 0 = current drive.
+std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir);
+// Changes the current directory of the drive the path names (3 path not
+// found, 86 wrong or missing password of a protected directory).
+std::uint16_t Dos_ChDir(std::string_view path);
+// Full DOS form of a path ("C:\DIR\NAME"), relative to the current drive and
+// its directory; the ";password" suffix is dropped.
+std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full);
+
+// ---- host mapping ----------------------------------------------------------
+
+// Host path of a DOS path (aliases resolved, case-insensitive look-up); a
+// missing last component is given in lower case (what a create would make).
+// 3 when a directory on the way does not exist, 15 for an unknown drive.
+std::uint16_t Dos_HostPath(std::string_view dosPath, std::string& hostPath);
+// DOS path of a host path that lies in a drive ("" and false when none does).
+bool Dos_DosPathOfHost(const std::string& hostPath, std::string& dosPath);
+
+// ---- directory searches -------------------------------------------------
+
+// Find first: path with wildcards in its last component, attribute mask
+// (hidden 02h, system 04h, directory 10h select those entries besides the
+// normal ones). Fills rec; 2/18 no match, 3 path not found, 86 password.
+// Subdirectories deliver "." and ".." first, as DOS does.
+std::uint16_t Dos_FindFirst(std::string_view path, std::uint8_t attrMask, TSearchRec& rec);
+// Next match of the search rec was started with; 18 when there is none.
+std::uint16_t Dos_FindNext(TSearchRec& rec);
+
+// ---- files ----------------------------------------------------------------
+
+enum : std::uint8_t { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
+enum : std::uint8_t { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+
+std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& handle);
+// Creates or truncates (attributes: only read-only is honoured).
+std::uint16_t Dos_Create(std::string_view path, std::uint8_t attr, std::uint16_t& handle);
+// Creates a new file; 80 when it exists.
+std::uint16_t Dos_CreateNew(std::string_view path, std::uint8_t attr, std::uint16_t& handle);
+// Opens for writing at the end, creating the file when missing.
+std::uint16_t Dos_Append(std::string_view path, std::uint16_t& handle);
+std::uint16_t Dos_Read(std::uint16_t handle, std::span<std::uint8_t> buf, std::size_t& got);
+std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data, std::size_t& written);
+std::uint16_t Dos_Seek(std::uint16_t handle, std::int64_t offset, std::uint8_t whence, std::uint64_t& pos);
+std::uint16_t Dos_Commit(std::uint16_t handle);   // DOS 6800h
+std::uint16_t Dos_Close(std::uint16_t handle);
+std::uint16_t Dos_Delete(std::string_view path);
+std::uint16_t Dos_Rename(std::string_view from, std::string_view to);
+std::uint16_t Dos_MkDir(std::string_view path);
+std::uint16_t Dos_RmDir(std::string_view path);
+std::uint16_t Dos_GetAttr(std::string_view path, std::uint8_t& attr);
+// Packed date and time of an open file (date in the high word).
+std::uint16_t Dos_GetFileDateTime(std::uint16_t handle, std::uint32_t& dateTime);
+
+// ---- disks and system -----------------------------------------------------
+
+// DOS 36h: free space of a drive (0 = current, 1 = A). On failure ax = FFFFh.
+struct TDiskFree {
+  std::uint16_t sectorsPerCluster = 0xFFFF;
+  std::uint16_t freeClusters = 0;
+  std::uint16_t bytesPerSector = 0;
+  std::uint16_t totalClusters = 0;
+};
+std::uint16_t Dos_DiskFree(std::uint8_t drive, TDiskFree& out);
+// DOS 4408h: AL = 0 removable, 1 fixed; 15 for an unknown drive (drive 1 = A).
+std::uint16_t Dos_IoctlRemovable(std::uint8_t drive, std::uint8_t& al);
+// DOS 4409h: DX bit 12 (1000h) set for a remote (network) drive.
+std::uint16_t Dos_IoctlRemote(std::uint8_t drive, std::uint16_t& dx);
+// DOS 5E00h: machine name padded with blanks to 15 bytes, zero-terminated,
+// into buf; number = machine number. Returns false (carry set) when the
+// machine has no name.
+bool Dos_MachineName(std::span<std::uint8_t, 16> buf, std::uint8_t& number);
+// DOS 5400h / 2Eh: verify switch (machine-wide state).
+bool Dos_GetVerify();
+void Dos_SetVerify(bool on);
+// DOS 4451h: AX = 14xxh with the configured minor version.
+std::uint16_t Dos_OsVersion();
+
+// Closes every handle and search of this process (tests, exit).
+void Dos_CloseAll();
+
+}  // namespace machine

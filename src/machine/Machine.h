@@ -1,0 +1,72 @@
+#pragma once
+// The one machine this process runs on: its directory, its configuration
+// and its shared run-time state.
+//
+// A process opens its machine once (OpenMachine); every service of this
+// folder opens the machine named by the environment on first use when
+// nobody did (MDOS_MACHINE, else $XDG_STATE_HOME/mdos/machine or
+// ~/.local/state/mdos/machine, created with the defaults on first use).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine/Config.h"
+
+namespace machine {
+
+class TMachine {
+ public:
+  const std::string& Dir() const { return dir_; }
+  const TConfig& Config() const { return config_; }
+  // Host path of a file in the machine directory.
+  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+  TMachine(std::string dir, TConfig config) : dir_(std::move(dir)), config_(std::move(config)) {}
+
+ private:
+  std::string dir_;
+  TConfig config_;
+};
+
+// Opens the machine in directory `dir` (creating the directory and a default
+// machine.toml when the directory does not exist or holds no machine.toml)
+// and makes it this process's machine; sets the tick length. Returns false
+// with err filled on a bad configuration (the previous machine stays).
+bool OpenMachine(const std::string& dir, TConfigError& err);
+// Opens the machine the environment names (see above).
+bool OpenDefaultMachine(TConfigError& err);
+// The default machine directory when MDOS_MACHINE is not set.
+std::string DefaultMachineDir();
+
+// This process's machine; opens the default one on first use. A process
+// whose default machine cannot be opened gets the built-in defaults (and
+// MachineOpenError tells why).
+TMachine& Machine();
+bool MachineIsOpen();
+const std::string& MachineOpenError();
+
+// Creates a machine directory with `cfg` written as its machine.toml.
+bool CreateMachineDir(const std::string& dir, const TConfig& cfg, std::string& error);
+
+// An exclusive lock on a file of the machine directory (flock), held while
+// the object lives. Used for every shared state file.
+class TStateLock {
+ public:
+  explicit TStateLock(const std::string& path);
+  ~TStateLock();
+  TStateLock(const TStateLock&) = delete;
+  TStateLock& operator=(const TStateLock&) = delete;
+  bool Ok() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads and writes whole state files atomically (write to a temporary file,
+// rename). Callers hold a TStateLock around read-modify-write sequences.
+bool ReadStateFile(const std::string& path, std::string& out);
+bool WriteStateFile(const std::string& path, const std::string& text);
+
+}  // namespace machine
