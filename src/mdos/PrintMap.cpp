@@ -1,5 +1,8 @@
 #include "mdos/PrintMap.h"
 
+#include "machine/Dos.h"
+#include "machine/SysCalls.h"
+#include "mdos/SysCalls.h"
 #include "mdos/Text.h"
 
 namespace mdos {
@@ -28,6 +31,21 @@ std::string ConsoleFlagsTextOf(const Pd& commandProcessor, bool verifyOn) {
   t += (flags & 0x02) ? " Bk=ON" : " Bk=OFF";
   t += verifyOn ? " Vfy=ON" : " Vfy=OFF";
   return t;
+}
+
+}  // namespace mdos
+
+namespace mdos {
+
+std::string PrintMapText() {
+  TPrintMapBuffer buffer{};
+  machine::S_PrintMap(buffer);
+  return PrintMapTextOf(buffer);
+}
+
+std::string ConsoleFlagsText() {
+  TSnapshot snap;
+  return ConsoleFlagsTextOf(Pd(snap.Sys(), Os().ParentPD), machine::Dos_GetVerify());
 }
 
 }  // namespace mdos

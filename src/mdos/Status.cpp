@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "mdos/SysCalls.h"
 #include "mdos/Text.h"
 
 namespace mdos {
@@ -117,6 +118,25 @@ std::string AuxCell(const TSysdat& sys, const TOsState& os, unsigned n) {
   PutAt(cell, 0, RightNum(n, 3));
   PutOwner(cell, sys, os, Acb(sys, sys.AcbOffset(n)).Owner());
   return cell;
+}
+
+}  // namespace mdos
+
+namespace mdos {
+
+std::string ProcessLine(unsigned vc, bool showAll) {
+  TSnapshot snap;
+  return ProcessLine(snap.Sys(), Os(), vc, showAll);
+}
+
+std::string PrinterCell(unsigned n) {
+  TSnapshot snap;
+  return PrinterCell(snap.Sys(), Os(), n);
+}
+
+std::string AuxCell(unsigned n) {
+  TSnapshot snap;
+  return AuxCell(snap.Sys(), Os(), n);
 }
 
 }  // namespace mdos
