@@ -52,7 +52,7 @@ struct TConfig {
   bool verify = false;           // initial verify switch
   std::vector<TDriveConfig> drives;
   std::vector<TStationConfig> stations;   // station 0 = main console
-  std::vector<TPrintMap> consoleMaps;     // per-VC overrides, indexed by VC (optional)
+  std::vector<std::optional<TPrintMap>> consoleMaps;  // per-VC overrides, indexed by VC
   unsigned printers = 3;
   unsigned auxPorts = 2;
   std::string systemDir = "C:\\MDOS\\";   // DOS path of the system directory

@@ -59,8 +59,8 @@ std::uint16_t Dos_FindNext(TSearchRec& rec);
 
 // ---- files ----------------------------------------------------------------
 
-enum : std::uint8_t { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
-enum : std::uint8_t { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+constexpr std::uint8_t kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2;
+constexpr std::uint8_t kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 
 std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& handle);
 // Creates or truncates (attributes: only read-only is honoured).

@@ -21,11 +21,9 @@ struct TFileSecurity {
   std::uint16_t password = 0;     // hash word, 0 = no password
 };
 
-enum : std::uint16_t {
-  kDenyRead = 0x8,
-  kDenyWrite = 0x4,
-  kDenyDelete = 0x1,
-};
+constexpr std::uint16_t kDenyRead = 0x8;
+constexpr std::uint16_t kDenyWrite = 0x4;
+constexpr std::uint16_t kDenyDelete = 0x1;
 
 // The password word stored for a password: a 16-bit hash, never 0 for a
 // non-empty password, 0 for the empty one. Case-insensitive like DOS

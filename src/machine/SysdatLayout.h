@@ -72,18 +72,16 @@ struct TPdOfs {
 };
 
 // Process states (PD byte 04h).
-enum : std::uint8_t {
-  kPsReady = 0,
-  kPsPolling = 1,
-  kPsDelay = 2,
-  kPsSwap = 3,
-  kPsTerminating = 4,
-  kPsSleep = 5,
-  kPsReadQueue = 6,
-  kPsWriteQueue = 7,
-  kPsFlagWait = 8,
-  kPsSuspended = 9,
-};
+constexpr std::uint8_t kPsReady = 0;
+constexpr std::uint8_t kPsPolling = 1;
+constexpr std::uint8_t kPsDelay = 2;
+constexpr std::uint8_t kPsSwap = 3;
+constexpr std::uint8_t kPsTerminating = 4;
+constexpr std::uint8_t kPsSleep = 5;
+constexpr std::uint8_t kPsReadQueue = 6;
+constexpr std::uint8_t kPsWriteQueue = 7;
+constexpr std::uint8_t kPsFlagWait = 8;
+constexpr std::uint8_t kPsSuspended = 9;
 
 // Console control block.
 struct TCcbOfs {
@@ -109,11 +107,9 @@ struct TAcbOfs {
   static constexpr std::uint16_t Owner = 0x00;
   static constexpr std::uint16_t Size = 0x10;
 };
-enum : std::uint16_t {
-  kOwnerFree = 0x0000,
-  kOwnerFreeMarker = 0xFF00,
-  kOwnerMarkerDash = 0xFFFE,  // shown as "---"
-};
+constexpr std::uint16_t kOwnerFree = 0x0000;
+constexpr std::uint16_t kOwnerFreeMarker = 0xFF00;
+constexpr std::uint16_t kOwnerMarkerDash = 0xFFFE;  // shown as "---"
 
 // Memory descriptor.
 struct TMdOfs {
@@ -174,13 +170,11 @@ struct TPrintMapOfs {
 };
 
 // DOS attribute bits.
-enum : std::uint8_t {
-  kAttrReadOnly = 0x01,
-  kAttrHidden = 0x02,
-  kAttrSystem = 0x04,
-  kAttrVolume = 0x08,
-  kAttrDirectory = 0x10,
-  kAttrArchive = 0x20,
-};
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrHidden = 0x02;
+constexpr std::uint8_t kAttrSystem = 0x04;
+constexpr std::uint8_t kAttrVolume = 0x08;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
 
 }  // namespace machine

@@ -1,0 +1,412 @@
+#include "machine/Config.h"
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <toml++/toml.h>
+
+namespace machine {
+
+unsigned TConfig::ConsoleCount() const {
+  unsigned n = 0;
+  for (const auto& s : stations) n += s.consoles;
+  return n;
+}
+
+int TConfig::StationOfConsole(unsigned vc) const {
+  unsigned first = 0;
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    if (vc < first + stations[i].consoles) return static_cast<int>(i);
+    first += stations[i].consoles;
+  }
+  return -1;
+}
+
+unsigned TConfig::FirstConsoleOf(unsigned station) const {
+  unsigned first = 0;
+  for (unsigned i = 0; i < station && i < stations.size(); ++i) first += stations[i].consoles;
+  return first;
+}
+
+const TDriveConfig* TConfig::Drive(char letter) const {
+  for (const auto& d : drives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+TPrintMap TConfig::PrintMapOf(unsigned vc) const {
+  if (vc < consoleMaps.size() && consoleMaps[vc]) return *consoleMaps[vc];
+  int st = StationOfConsole(vc);
+  return st >= 0 ? stations[static_cast<std::size_t>(st)].printMap : TPrintMap{};
+}
+
+std::string TConfigError::Text() const {
+  std::string s = file;
+  if (line) s += ":" + std::to_string(line);
+  s += ":";
+  if (!key.empty()) s += " key '" + key + "':";
+  return s + " " + message;
+}
+
+TConfig DefaultConfig() {
+  TConfig c;
+  c.drives.push_back({'C', "/", TDriveKind::Fixed, "", ""});
+  c.stations.push_back({});
+  return c;
+}
+
+namespace {
+
+// Reads one table, checking every key against the allowed ones and every
+// value's type and range. The first error wins.
+class TReader {
+ public:
+  TReader(const std::string& file, TConfigError& err) : file_(file), err_(err) {}
+
+  bool Failed() const { return failed_; }
+
+  void Fail(const toml::node* n, const std::string& key, const std::string& msg) {
+    if (failed_) return;
+    failed_ = true;
+    err_.file = file_;
+    err_.line = n ? static_cast<unsigned>(n->source().begin.line) : 0;
+    err_.key = key;
+    err_.message = msg;
+  }
+
+  // Unknown keys are errors: a misspelt key must not be silently ignored.
+  void CheckKeys(const toml::table& t, const std::string& prefix, std::initializer_list<std::string_view> allowed) {
+    for (auto&& [k, v] : t) {
+      bool ok = false;
+      for (auto a : allowed) ok = ok || a == k.str();
+      if (!ok) Fail(&v, prefix + std::string(k.str()), "unknown key");
+    }
+  }
+
+  template <typename T>
+  void Int(const toml::table& t, const std::string& prefix, std::string_view key, T& out, std::int64_t lo,
+           std::int64_t hi) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    auto v = n->value_exact<std::int64_t>();
+    if (!v) return Fail(n, prefix + std::string(key), "must be an integer");
+    if (*v < lo || *v > hi)
+      return Fail(n, prefix + std::string(key),
+                  "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+    out = static_cast<T>(*v);
+  }
+
+  void Bool(const toml::table& t, const std::string& prefix, std::string_view key, bool& out) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    auto v = n->value_exact<bool>();
+    if (!v) return Fail(n, prefix + std::string(key), "must be true or false");
+    out = *v;
+  }
+
+  void Str(const toml::table& t, const std::string& prefix, std::string_view key, std::string& out,
+           std::size_t maxLen = 4096) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    auto v = n->value_exact<std::string>();
+    if (!v) return Fail(n, prefix + std::string(key), "must be a string");
+    if (v->size() > maxLen)
+      return Fail(n, prefix + std::string(key), "longer than " + std::to_string(maxLen) + " characters");
+    out = *v;
+  }
+
+  void Letter(const toml::table& t, const std::string& prefix, std::string_view key, char& out) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    auto v = n->value_exact<std::string>();
+    if (!v || v->size() != 1 || !std::isalpha(static_cast<unsigned char>((*v)[0])))
+      return Fail(n, prefix + std::string(key), "must be one letter A-Z");
+    out = static_cast<char>(std::toupper(static_cast<unsigned char>((*v)[0])));
+  }
+
+  // A list of device numbers, -1 for "not mapped" (stored as 255).
+  template <std::size_t N>
+  void Devices(const toml::table& t, const std::string& prefix, std::string_view key, std::array<std::uint8_t, N>& out,
+               unsigned limit) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    const toml::array* a = n->as_array();
+    if (!a || a->size() != N)
+      return Fail(n, prefix + std::string(key), "must be a list of " + std::to_string(N) + " device numbers");
+    for (std::size_t i = 0; i < N; ++i) {
+      auto v = (*a)[i].value_exact<std::int64_t>();
+      if (!v || *v < -1 || *v >= static_cast<std::int64_t>(limit))
+        return Fail(&(*a)[i], prefix + std::string(key),
+                    "device numbers run from 0 to " + std::to_string(limit - 1) + ", -1 = not mapped");
+      out[i] = *v < 0 ? 255 : static_cast<std::uint8_t>(*v);
+    }
+  }
+
+ private:
+  std::string file_;
+  TConfigError& err_;
+  bool failed_ = false;
+};
+
+const toml::array* ArrayOfTables(TReader& r, const toml::table& root, std::string_view key) {
+  const toml::node* n = root.get(key);
+  if (!n) return nullptr;
+  const toml::array* a = n->as_array();
+  if (!a || !a->is_array_of_tables()) {
+    r.Fail(n, std::string(key), "must be a list of tables ([[" + std::string(key) + "]])");
+    return nullptr;
+  }
+  return a;
+}
+
+}  // namespace
+
+bool ParseConfig(const std::string& text, const std::string& file, TConfig& out, TConfigError& err) {
+  toml::table root;
+  try {
+    root = toml::parse(text, file);
+  } catch (const toml::parse_error& e) {
+    err.file = file;
+    err.line = static_cast<unsigned>(e.source().begin.line);
+    err.key.clear();
+    err.message = std::string(e.description());
+    return false;
+  }
+  TConfig c;
+  c.file = file;
+  TReader r(file, err);
+  r.CheckKeys(root, "",
+              {"machine_number", "machine_name", "ticks_per_second", "colour", "screen_rows", "dos_version",
+               "lastdrive", "verify", "system_dir", "printers", "aux_ports", "drive", "station", "console_map",
+               "security", "user", "sysdat"});
+  r.Int(root, "", "machine_number", c.machineNumber, 0, 255);
+  r.Str(root, "", "machine_name", c.machineName, 15);
+  r.Int(root, "", "ticks_per_second", c.ticksPerSecond, 1, 1'000'000);
+  r.Bool(root, "", "colour", c.colour);
+  r.Int(root, "", "screen_rows", c.screenRows, 25, 50);
+  r.Int(root, "", "dos_version", c.dosVersionMinor, 0, 255);
+  r.Letter(root, "", "lastdrive", c.lastDrive);
+  r.Bool(root, "", "verify", c.verify);
+  r.Str(root, "", "system_dir", c.systemDir, 67);
+  r.Int(root, "", "printers", c.printers, 0, 16);
+  r.Int(root, "", "aux_ports", c.auxPorts, 0, 16);
+
+  if (const toml::array* drives = ArrayOfTables(r, root, "drive")) {
+    std::set<char> seen;
+    for (std::size_t i = 0; i < drives->size(); ++i) {
+      const toml::table& t = *(*drives)[i].as_table();
+      std::string p = "drive[" + std::to_string(i) + "].";
+      r.CheckKeys(t, p, {"letter", "path", "kind", "target", "label"});
+      TDriveConfig d;
+      d.letter = 0;
+      r.Letter(t, p, "letter", d.letter);
+      if (!d.letter && !r.Failed()) r.Fail(&t, p + "letter", "every drive needs a letter");
+      if (d.letter && !seen.insert(d.letter).second) r.Fail(t.get("letter"), p + "letter", "drive given twice");
+      r.Str(t, p, "path", d.hostDir);
+      r.Str(t, p, "target", d.target, 67);
+      r.Str(t, p, "label", d.label, 11);
+      std::string kind = "fixed";
+      r.Str(t, p, "kind", kind);
+      if (kind == "fixed") d.kind = TDriveKind::Fixed;
+      else if (kind == "removable") d.kind = TDriveKind::Removable;
+      else if (kind == "network") d.kind = TDriveKind::Network;
+      else r.Fail(t.get("kind"), p + "kind", "must be \"fixed\", \"removable\" or \"network\"");
+      if (!r.Failed() && d.hostDir.empty() == d.target.empty())
+        r.Fail(&t, p + (d.hostDir.empty() ? "path" : "target"),
+               "a drive has either a host path or a target (a mapped drive), not both");
+      if (!r.Failed() && !d.target.empty() &&
+          (d.target.size() < 3 || d.target[1] != ':' || (d.target[2] != '\\' && d.target[2] != '/')))
+        r.Fail(t.get("target"), p + "target", "must be a full DOS path like \"C:\\\\WORK\"");
+      c.drives.push_back(d);
+    }
+  } else if (!root.get("drive")) {
+    c.drives = DefaultConfig().drives;
+  }
+
+  if (const toml::array* st = ArrayOfTables(r, root, "station")) {
+    for (std::size_t i = 0; i < st->size(); ++i) {
+      const toml::table& t = *(*st)[i].as_table();
+      std::string p = "station[" + std::to_string(i) + "].";
+      r.CheckKeys(t, p, {"consoles", "lpt", "com"});
+      TStationConfig s;
+      r.Int(t, p, "consoles", s.consoles, 1, 16);
+      r.Devices(t, p, "lpt", s.printMap.lpt, std::max(1u, c.printers));
+      r.Devices(t, p, "com", s.printMap.com, std::max(1u, c.auxPorts));
+      c.stations.push_back(s);
+    }
+  } else if (!root.get("station")) {
+    c.stations.push_back({});
+  }
+  if (!r.Failed() && c.stations.empty()) r.Fail(root.get("station"), "station", "at least one station is needed");
+  if (!r.Failed() && c.ConsoleCount() > 64) r.Fail(root.get("station"), "station", "at most 64 consoles in all");
+
+  if (const toml::array* cm = ArrayOfTables(r, root, "console_map")) {
+    for (std::size_t i = 0; i < cm->size(); ++i) {
+      const toml::table& t = *(*cm)[i].as_table();
+      std::string p = "console_map[" + std::to_string(i) + "].";
+      r.CheckKeys(t, p, {"vc", "lpt", "com"});
+      unsigned vc = 0;
+      if (!t.get("vc")) r.Fail(&t, p + "vc", "every console map names its vc");
+      r.Int(t, p, "vc", vc, 0, 63);
+      if (!r.Failed() && vc >= c.ConsoleCount()) r.Fail(t.get("vc"), p + "vc", "no such virtual console");
+      if (r.Failed()) break;
+      if (c.consoleMaps.size() <= vc) c.consoleMaps.resize(vc + 1);
+      TPrintMap m = c.PrintMapOf(vc);
+      r.Devices(t, p, "lpt", m.lpt, std::max(1u, c.printers));
+      r.Devices(t, p, "com", m.com, std::max(1u, c.auxPorts));
+      c.consoleMaps[vc] = m;
+    }
+  }
+
+  if (const toml::node* sn = root.get("security")) {
+    if (const toml::table* t = sn->as_table()) {
+      r.CheckKeys(*t, "security.", {"enabled", "area", "default_rights"});
+      r.Bool(*t, "security.", "enabled", c.security);
+      r.Int(*t, "security.", "area", c.securityArea, 0, 0xFFFF);
+      if (!r.Failed() && c.securityArea != 0 && c.securityArea != 0x330 && c.securityArea != 0x350 &&
+          c.securityArea != 0x35A)
+        r.Fail(t->get("area"), "security.area", "must be 0x330, 0x350, 0x35A or 0 (unknown layout)");
+      r.Int(*t, "security.", "default_rights", c.defaultRights, 0, 0xFFFF);
+    } else {
+      r.Fail(sn, "security", "must be a table ([security])");
+    }
+  }
+
+  if (const toml::array* us = ArrayOfTables(r, root, "user")) {
+    std::set<std::string> logins;
+    std::set<int> pairs;
+    for (std::size_t i = 0; i < us->size(); ++i) {
+      const toml::table& t = *(*us)[i].as_table();
+      std::string p = "user[" + std::to_string(i) + "].";
+      r.CheckKeys(t, p, {"login", "user", "group", "default_rights"});
+      TUserConfig u;
+      r.Str(t, p, "login", u.login, 64);
+      if (!r.Failed() && u.login.empty()) r.Fail(&t, p + "login", "every user needs a host login name");
+      if (!r.Failed() && !logins.insert(u.login).second) r.Fail(t.get("login"), p + "login", "login given twice");
+      r.Int(t, p, "user", u.user, 0, 63);
+      r.Int(t, p, "group", u.group, 0, 15);
+      if (!r.Failed() && !pairs.insert(u.group * 64 + u.user).second)
+        r.Fail(t.get("user"), p + "user", "group and user pair given twice");
+      u.defaultRights = c.defaultRights;
+      r.Int(t, p, "default_rights", u.defaultRights, 0, 0xFFFF);
+      c.users.push_back(u);
+    }
+  }
+
+  if (const toml::node* sn = root.get("sysdat")) {
+    if (const toml::table* t = sn->as_table()) {
+      r.CheckKeys(*t, "sysdat.", {"image", "segment", "own_pd", "own_pd_segment"});
+      r.Str(*t, "sysdat.", "image", c.sysdatImage);
+      r.Int(*t, "sysdat.", "segment", c.sysdatSegment, 0, 0xFFFF);
+      std::uint16_t v = 0;
+      if (t->get("own_pd")) {
+        r.Int(*t, "sysdat.", "own_pd", v, 0, 0xFFFF);
+        c.ownPd = v;
+      }
+      if (t->get("own_pd_segment")) {
+        r.Int(*t, "sysdat.", "own_pd_segment", v, 0, 0xFFFF);
+        c.ownPdSegment = v;
+      }
+    } else {
+      r.Fail(sn, "sysdat", "must be a table ([sysdat])");
+    }
+  }
+
+  if (r.Failed()) return false;
+  for (const auto& d : c.drives)
+    if (!d.target.empty()) {
+      char t = static_cast<char>(std::toupper(static_cast<unsigned char>(d.target[0])));
+      const TDriveConfig* phys = c.Drive(t);
+      if (!phys || !phys->target.empty()) {
+        err = {file, 0, "drive." + std::string(1, d.letter) + ".target",
+               "a mapped drive must point into a configured physical drive"};
+        return false;
+      }
+    }
+  out = std::move(c);
+  return true;
+}
+
+bool LoadConfig(const std::string& path, TConfig& out, TConfigError& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err = {path, 0, "", "cannot be read"};
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ParseConfig(ss.str(), path, out, err);
+}
+
+namespace {
+std::string Quote(const std::string& s) {
+  std::string r = "\"";
+  for (char ch : s) {
+    if (ch == '"' || ch == '\\') r += '\\';
+    r += ch;
+  }
+  return r + "\"";
+}
+std::string Hex(unsigned v) {
+  std::ostringstream ss;
+  ss << "0x" << std::hex << std::uppercase << v;
+  return ss.str();
+}
+template <std::size_t N>
+std::string DeviceList(const std::array<std::uint8_t, N>& a) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i) s += ", ";
+    s += a[i] == 255 ? "-1" : std::to_string(a[i]);
+  }
+  return s + "]";
+}
+}  // namespace
+
+std::string FormatConfig(const TConfig& c) {
+  std::ostringstream o;
+  o << "# Machine configuration of the multi-user DOS substitute.\n";
+  o << "machine_number = " << unsigned(c.machineNumber) << "\n";
+  o << "machine_name = " << Quote(c.machineName) << "\n";
+  o << "ticks_per_second = " << c.ticksPerSecond << "\n";
+  o << "colour = " << (c.colour ? "true" : "false") << "\n";
+  o << "screen_rows = " << c.screenRows << "\n";
+  o << "dos_version = " << Hex(c.dosVersionMinor) << "\n";
+  o << "lastdrive = " << Quote(std::string(1, c.lastDrive)) << "\n";
+  o << "verify = " << (c.verify ? "true" : "false") << "\n";
+  o << "system_dir = " << Quote(c.systemDir) << "\n";
+  o << "printers = " << c.printers << "\n";
+  o << "aux_ports = " << c.auxPorts << "\n";
+  o << "\n[security]\nenabled = " << (c.security ? "true" : "false") << "\narea = " << Hex(c.securityArea)
+    << "\ndefault_rights = " << Hex(c.defaultRights) << "\n";
+  if (!c.sysdatImage.empty() || c.ownPd || c.ownPdSegment || c.sysdatSegment != 0x0100) {
+    o << "\n[sysdat]\n";
+    if (!c.sysdatImage.empty()) o << "image = " << Quote(c.sysdatImage) << "\n";
+    o << "segment = " << Hex(c.sysdatSegment) << "\n";
+    if (c.ownPd) o << "own_pd = " << Hex(*c.ownPd) << "\n";
+    if (c.ownPdSegment) o << "own_pd_segment = " << Hex(*c.ownPdSegment) << "\n";
+  }
+  for (const auto& d : c.drives) {
+    o << "\n[[drive]]\nletter = " << Quote(std::string(1, d.letter)) << "\n";
+    if (!d.hostDir.empty()) o << "path = " << Quote(d.hostDir) << "\n";
+    if (!d.target.empty()) o << "target = " << Quote(d.target) << "\n";
+    o << "kind = \""
+      << (d.kind == TDriveKind::Fixed ? "fixed" : d.kind == TDriveKind::Removable ? "removable" : "network")
+      << "\"\n";
+    if (!d.label.empty()) o << "label = " << Quote(d.label) << "\n";
+  }
+  for (const auto& s : c.stations)
+    o << "\n[[station]]\nconsoles = " << s.consoles << "\nlpt = " << DeviceList(s.printMap.lpt)
+      << "\ncom = " << DeviceList(s.printMap.com) << "\n";
+  for (std::size_t vc = 0; vc < c.consoleMaps.size(); ++vc)
+    if (c.consoleMaps[vc])
+      o << "\n[[console_map]]\nvc = " << vc << "\nlpt = " << DeviceList(c.consoleMaps[vc]->lpt)
+        << "\ncom = " << DeviceList(c.consoleMaps[vc]->com) << "\n";
+  for (const auto& u : c.users)
+    o << "\n[[user]]\nlogin = " << Quote(u.login) << "\nuser = " << unsigned(u.user)
+      << "\ngroup = " << unsigned(u.group) << "\ndefault_rights = " << Hex(u.defaultRights) << "\n";
+  return o.str();
+}
+
+}  // namespace machine

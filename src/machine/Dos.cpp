@@ -1,0 +1,848 @@
+#include "machine/Dos.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "machine/Cp437.h"
+#include "machine/DosError.h"
+#include "machine/DosNames.h"
+#include "machine/HostDir.h"
+#include "machine/Internal.h"
+#include "machine/Machine.h"
+#include "machine/Registry.h"
+#include "machine/Security.h"
+
+namespace machine {
+
+namespace {
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::uint16_t ErrnoToDos(int e, std::uint16_t missing = kErrFileNotFound) {
+  switch (e) {
+    case ENOENT: return missing;
+    case ENOTDIR: return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrTooManyOpenFiles;
+    case EEXIST: return kErrFileExists;
+    case ENOSPC:
+    case EDQUOT: return kErrDiskFull;
+    case EXDEV: return kErrNotSameDevice;
+    case EROFS: return kErrWriteProtect;
+    default: return kErrAccessDenied;
+  }
+}
+
+bool IsHostDir(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ---- drives and login state ------------------------------------------------
+
+std::uint16_t gLoggedOut = 0;
+unsigned gLoginGen = ~0u;
+
+void SyncLogin() {
+  if (gLoginGen == detail::MachineGeneration()) return;
+  gLoginGen = detail::MachineGeneration();
+  gLoggedOut = 0;
+  for (const auto& d : Machine().Config().drives)
+    if (d.kind == TDriveKind::Removable && d.letter <= 'P') gLoggedOut |= static_cast<std::uint16_t>(1u << (d.letter - 'A'));
+}
+
+void TouchDrive(char letter) {
+  SyncLogin();
+  if (letter >= 'A' && letter <= 'P') gLoggedOut &= static_cast<std::uint16_t>(~(1u << (letter - 'A')));
+}
+
+std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir);
+
+// Host directory of a drive's root (a mapped drive's target resolved on
+// its physical drive).
+bool DriveRoot(char letter, std::string& host) {
+  const TDriveConfig* d = Machine().Config().Drive(letter);
+  if (!d) return false;
+  if (d->target.empty()) {
+    host = d->hostDir;
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return true;
+  }
+  std::string full;
+  if (ExpandDosPath(d->target, 'C', nullptr, full) != kErrNone || full[0] == letter) return false;
+  bool exists = false, isDir = false;
+  return Resolve(full, host, exists, isDir) == kErrNone && exists && isDir;
+}
+
+// Maps a full DOS path ("X:\A\B") to the host. Returns 0 with exists set
+// when every component was found; 0 with exists false when only the last is
+// missing (host then holds the lower-case name a create would make); 3 when
+// a directory on the way is missing; 15 for an unknown drive.
+std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir) {
+  exists = false;
+  isDir = false;
+  if (full.size() < 3) return kErrPathNotFound;
+  char letter = full[0];
+  if (!DriveRoot(letter, host)) return kErrInvalidDrive;
+  TouchDrive(letter);
+  std::vector<std::string> parts;
+  std::string rest = full.substr(3);
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    std::size_t j = rest.find('\\', i);
+    if (j == std::string::npos) j = rest.size();
+    if (j > i) parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  if (parts.empty()) {
+    exists = IsHostDir(host);
+    isDir = exists;
+    return exists ? kErrNone : kErrPathNotFound;
+  }
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    std::string hostName;
+    bool dir = false;
+    if (LookupDosName(host, parts[k], hostName, dir)) {
+      host = JoinHost(host, hostName);
+      if (k + 1 < parts.size() && !dir) return kErrPathNotFound;
+      isDir = dir;
+    } else {
+      if (k + 1 < parts.size()) return kErrPathNotFound;
+      host = JoinHost(host, Cp437ToUtf8(DosLowerText(parts[k])));
+      return kErrNone;
+    }
+  }
+  exists = true;
+  return kErrNone;
+}
+
+// ---- current drive and directories -------------------------------------------
+
+struct TCurState {
+  char drive = 'C';
+  std::map<char, std::string> dirs;  // "\DIR\SUB", "\" for the root
+};
+
+TCurState gLocal;
+unsigned gLocalGen = ~0u;
+
+char FirstDrive() {
+  const TConfig& c = Machine().Config();
+  if (c.Drive('C')) return 'C';
+  return c.drives.empty() ? 'C' : c.drives.front().letter;
+}
+
+// Initial state: the drive and directory of the host's working directory
+// when it lies in a drive, else the first drive's root.
+TCurState InitialState() {
+  TCurState s;
+  s.drive = FirstDrive();
+  char buf[4096];
+  std::string dos;
+  if (::getcwd(buf, sizeof buf) && Dos_DosPathOfHost(buf, dos) && dos.size() >= 3) {
+    s.drive = dos[0];
+    s.dirs[dos[0]] = dos.substr(2);
+  }
+  return s;
+}
+
+std::string ConsoleStatePath(int vc) { return detail::StatePath("console-" + std::to_string(vc)); }
+
+TCurState LoadState() {
+  int vc = OwnConsole();
+  if (vc < 0) {
+    if (gLocalGen != detail::MachineGeneration()) {
+      gLocalGen = detail::MachineGeneration();
+      gLocal = InitialState();
+    }
+    return gLocal;
+  }
+  std::string text;
+  if (!ReadStateFile(ConsoleStatePath(vc), text)) return InitialState();
+  TCurState s;
+  s.drive = FirstDrive();
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("drive ", 0) == 0 && line.size() >= 7) s.drive = line[6];
+    else if (line.rfind("dir ", 0) == 0 && line.size() >= 7) s.dirs[line[4]] = line.substr(6);
+  }
+  return s;
+}
+
+void SaveState(const TCurState& s) {
+  int vc = OwnConsole();
+  if (vc < 0) {
+    gLocal = s;
+    gLocalGen = detail::MachineGeneration();
+    return;
+  }
+  std::ostringstream o;
+  o << "drive " << s.drive << "\n";
+  for (const auto& [d, dir] : s.dirs) o << "dir " << d << " " << dir << "\n";
+  WriteStateFile(ConsoleStatePath(vc), o.str());
+}
+
+std::string CurDirOf(const TCurState& s, char d) {
+  auto it = s.dirs.find(d);
+  return it == s.dirs.end() ? std::string("\\") : it->second;
+}
+
+std::uint16_t Expand(std::string_view path, std::string& full, std::string& password) {
+  std::string name;
+  SplitPassword(path, name, password);
+  TCurState s = LoadState();
+  std::uint16_t rc = ExpandDosPath(name, s.drive, [&](char d) { return CurDirOf(s, d); }, full);
+  if (rc) return rc;
+  if (!Machine().Config().Drive(full[0])) return kErrInvalidDrive;
+  return kErrNone;
+}
+
+// ---- security checks ---------------------------------------------------------
+
+// Password and rights check of an existing host file or directory for
+// `what` (0 = password only). 0, 5 or 86.
+std::uint16_t CheckAccess(const std::string& host, const std::string& password, std::uint16_t what) {
+  if (!SecurityOn()) return kErrNone;
+  TFileSecurity sec;
+  if (!ReadFileSecurity(host, sec)) return kErrNone;
+  if (std::uint16_t rc = CheckPassword(sec, password, detail::OwnGlobalPassword())) return rc;
+  TIdentity me;
+  OwnIdentity(me);
+  if (what && !AccessAllowed(sec, me, what)) return kErrAccessDenied;
+  return kErrNone;
+}
+
+void StampNewFile(const std::string& host) {
+  if (!SecurityOn()) return;
+  TIdentity me;
+  OwnIdentity(me);
+  TFileSecurity sec;
+  sec.user = me.user;
+  sec.group = me.group;
+  sec.rights = me.defaultRights;
+  sec.password = 0;
+  WriteFileSecurity(host, sec);
+}
+
+std::string ParentOf(const std::string& host) {
+  auto s = host.find_last_of('/');
+  if (s == std::string::npos) return ".";
+  return s == 0 ? "/" : host.substr(0, s);
+}
+
+// ---- searches ---------------------------------------------------------------
+
+struct TSearch {
+  std::uint32_t id = 0;
+  std::string hostDir;
+  std::vector<TDirEntry> entries;   // the directory as it was at find first
+  std::vector<std::uint32_t> hits;  // indexes of matching entries
+  std::size_t next = 0;
+  char drive = 'C';
+};
+
+std::vector<TSearch> gSearches;
+std::uint32_t gNextSearchId = 1;
+unsigned gSearchGen = ~0u;
+constexpr std::size_t kMaxSearches = 128;
+
+void FillRec(TSearchRec& rec, const TSearch& s, std::uint32_t index, const std::string& fcb, std::uint8_t mask) {
+  rec.bytes.fill(0);
+  const TDirEntry& e = s.entries[index];
+  PutByte(rec.bytes, TSearchRecOfs::Drive, static_cast<std::uint8_t>(s.drive - 'A' + 1));
+  PutText(rec.bytes, TSearchRecOfs::Template, fcb, 11);
+  PutByte(rec.bytes, TSearchRecOfs::SearchAttr, mask);
+  PutWord(rec.bytes, TSearchRecOfs::EntryIndex, static_cast<std::uint16_t>(index));
+  PutDword(rec.bytes, TSearchRecOfs::SearchId, s.id);
+  PutByte(rec.bytes, TSearchRecOfs::Attr, e.attr);
+  PutWord(rec.bytes, TSearchRecOfs::Time, static_cast<std::uint16_t>(e.dateTime & 0xFFFF));
+  PutWord(rec.bytes, TSearchRecOfs::Date, static_cast<std::uint16_t>(e.dateTime >> 16));
+  PutDword(rec.bytes, TSearchRecOfs::FileSize, e.size);
+  PutText(rec.bytes, TSearchRecOfs::Name, e.dosName.substr(0, 12), 13, 0);
+}
+
+// Puts the security of the found entry into the shared security area.
+void PublishSecurity(const TSearch& s, std::uint32_t index) {
+  if (!SecurityOn()) return;
+  const TDirEntry& e = s.entries[index];
+  TSecAreaEntry a;
+  std::string host = e.hostName == "." ? s.hostDir
+                     : e.hostName == ".." ? ParentOf(s.hostDir)
+                                          : JoinHost(s.hostDir, e.hostName);
+  ReadFileSecurity(host, a.sec);
+  std::string base = e.dosName.substr(0, e.dosName == ".." || e.dosName == "." ? std::string::npos
+                                                                               : e.dosName.find('.'));
+  a.name8 = (base + "        ").substr(0, 8);
+  StoreSecurityEntry(index % 4, a);
+}
+
+std::uint16_t Deliver(TSearch& s, TSearchRec& rec, const std::string& fcb, std::uint8_t mask) {
+  if (s.next >= s.hits.size()) return kErrNoMoreFiles;
+  std::uint32_t index = s.hits[s.next++];
+  FillRec(rec, s, index, fcb, mask);
+  PublishSecurity(s, index);
+  return kErrNone;
+}
+
+bool Selected(const TDirEntry& e, std::uint8_t mask) {
+  constexpr std::uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (e.attr & special & ~mask) == 0;
+}
+
+// ---- handles -------------------------------------------------------------
+
+struct THandle {
+  int fd = -1;
+  char drive = 0;
+  std::string host;
+};
+std::vector<THandle> gHandles;  // DOS handle = index + 5
+unsigned gHandleGen = ~0u;
+constexpr std::uint16_t kFirstHandle = 5;
+constexpr std::size_t kMaxHandles = 250;
+
+THandle* HandleOf(std::uint16_t h) {
+  if (h < kFirstHandle || h - kFirstHandle >= static_cast<int>(gHandles.size())) return nullptr;
+  THandle* p = &gHandles[h - kFirstHandle];
+  return p->fd >= 0 ? p : nullptr;
+}
+
+std::uint16_t NewHandle(int fd, char drive, const std::string& host, std::uint16_t& handle) {
+  for (std::size_t i = 0; i < gHandles.size(); ++i)
+    if (gHandles[i].fd < 0) {
+      gHandles[i] = {fd, drive, host};
+      handle = static_cast<std::uint16_t>(i + kFirstHandle);
+      return kErrNone;
+    }
+  if (gHandles.size() >= kMaxHandles) {
+    ::close(fd);
+    return kErrTooManyOpenFiles;
+  }
+  gHandles.push_back({fd, drive, host});
+  handle = static_cast<std::uint16_t>(gHandles.size() - 1 + kFirstHandle);
+  return kErrNone;
+}
+
+std::uint16_t OpenHost(const std::string& full, const std::string& host, int flags, std::uint16_t& handle) {
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrnoToDos(errno);
+  return NewHandle(fd, full[0], host, handle);
+}
+
+std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNew, std::uint16_t& handle) {
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (full.size() <= 3) return kErrAccessDenied;
+  if (exists) {
+    if (mustBeNew) return kErrFileExists;
+    if (isDir) return kErrAccessDenied;
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
+    if (std::uint16_t rc = CheckAccess(host, pw, kDenyWrite)) return rc;
+    return OpenHost(full, host, O_RDWR | O_TRUNC, handle);
+  }
+  if (std::uint16_t rc = CheckAccess(ParentOf(host), "", kDenyWrite)) return rc;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, (attr & kAttrReadOnly) ? 0444 : 0666);
+  if (fd < 0) return ErrnoToDos(errno, kErrPathNotFound);
+  ForgetHostDir(ParentOf(host));
+  StampNewFile(host);
+  return NewHandle(fd, full[0], host, handle);
+}
+
+}  // namespace
+
+namespace detail {
+std::uint16_t LoginVector() {
+  SyncLogin();
+  return static_cast<std::uint16_t>(Dos_DriveMask() & ~gLoggedOut);
+}
+void ResetDrives(std::uint16_t mask) {
+  SyncLogin();
+  gLoggedOut |= mask;
+}
+std::uint16_t OpenFileDrives() {
+  std::uint16_t m = 0;
+  if (gHandleGen != MachineGeneration()) return 0;
+  for (const auto& h : gHandles)
+    if (h.fd >= 0 && h.drive >= 'A' && h.drive <= 'P') m |= static_cast<std::uint16_t>(1u << (h.drive - 'A'));
+  return m;
+}
+std::uint16_t OwnGlobalPassword() {
+  int vc = OwnConsole();
+  if (vc < 0) return 0;
+  for (const auto& c : ConsoleClaims())
+    if (c.vc == vc) return c.globalPassword;
+  return 0;
+}
+}  // namespace detail
+
+// ---- drives ---------------------------------------------------------------
+
+bool Dos_DriveExists(char letter) { return Machine().Config().Drive(DosUpper(letter)) != nullptr; }
+
+std::uint16_t Dos_DriveMask() {
+  std::uint16_t m = 0;
+  for (const auto& d : Machine().Config().drives)
+    if (d.letter >= 'A' && d.letter <= 'P') m |= static_cast<std::uint16_t>(1u << (d.letter - 'A'));
+  return m;
+}
+
+std::uint8_t Dos_LastDrive() {
+  const TConfig& c = Machine().Config();
+  int n = c.lastDrive - 'A' + 1;
+  for (const auto& d : c.drives) n = std::max(n, d.letter - 'A' + 1);
+  return static_cast<std::uint8_t>(n);
+}
+
+// ---- current drive and directory ---------------------------------------------
+
+char Dos_GetCurrentDrive() { return LoadState().drive; }
+
+std::uint16_t Dos_SetCurrentDrive(char letter) {
+  letter = DosUpper(letter);
+  if (!Dos_DriveExists(letter)) return kErrInvalidDrive;
+  TCurState s = LoadState();
+  s.drive = letter;
+  SaveState(s);
+  return kErrNone;
+}
+
+std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir) {
+  dir.clear();
+  TCurState s = LoadState();
+  letter = letter ? DosUpper(letter) : s.drive;
+  if (!Dos_DriveExists(letter)) return kErrInvalidDrive;
+  std::string d = CurDirOf(s, letter);
+  dir = d.size() > 1 ? d.substr(1) : "";
+  return kErrNone;
+}
+
+std::uint16_t Dos_ChDir(std::string_view path) {
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
+  if (!exists || !isDir) return kErrPathNotFound;
+  if (std::uint16_t rc = CheckAccess(host, pw, 0)) return rc;
+  TCurState s = LoadState();
+  s.dirs[full[0]] = full.substr(2);
+  SaveState(s);
+  return kErrNone;
+}
+
+std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full) {
+  std::string pw;
+  return Expand(path, full, pw);
+}
+
+// ---- host mapping --------------------------------------------------------------
+
+std::uint16_t Dos_HostPath(std::string_view dosPath, std::string& hostPath) {
+  std::string full, pw;
+  hostPath.clear();
+  if (std::uint16_t rc = Expand(dosPath, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  return Resolve(full, hostPath, exists, isDir);
+}
+
+bool Dos_DosPathOfHost(const std::string& hostPathIn, std::string& dosPath) {
+  dosPath.clear();
+  std::string hostPath = hostPathIn;
+  while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.pop_back();
+  const TDriveConfig* best = nullptr;
+  std::string bestRoot;
+  for (const auto& d : Machine().Config().drives) {
+    if (!d.target.empty()) continue;
+    std::string root = d.hostDir;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    bool inside = hostPath == root || (hostPath.rfind(root == "/" ? "/" : root + "/", 0) == 0);
+    if (inside && (!best || root.size() > bestRoot.size())) {
+      best = &d;
+      bestRoot = root;
+    }
+  }
+  if (!best) return false;
+  std::string out = std::string(1, best->letter) + ":";
+  std::string dir = bestRoot;
+  std::string rest = hostPath.substr(std::min(hostPath.size(), bestRoot.size()));
+  std::size_t i = 0;
+  bool any = false;
+  while (i < rest.size()) {
+    std::size_t j = rest.find('/', i);
+    if (j == std::string::npos) j = rest.size();
+    if (j > i) {
+      std::string comp = rest.substr(i, j - i);
+      std::string dn = DosNameOfHost(dir, comp);
+      if (dn.empty()) return false;
+      out += "\\" + dn;
+      dir = JoinHost(dir, comp);
+      any = true;
+    }
+    i = j + 1;
+  }
+  if (!any) out += "\\";
+  dosPath = out;
+  return true;
+}
+
+// ---- searches ----------------------------------------------------------------
+
+std::uint16_t Dos_FindFirst(std::string_view path, std::uint8_t attrMask, TSearchRec& rec) {
+  if (gSearchGen != detail::MachineGeneration()) {
+    gSearches.clear();
+    gSearchGen = detail::MachineGeneration();
+  }
+  std::string full, pw;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  auto slash = full.rfind('\\');
+  std::string dirPart = full.substr(0, slash == 2 ? 3 : slash);
+  std::string pattern = full.substr(slash + 1);
+  if (pattern.empty()) return kErrNoMoreFiles;
+  std::string hostDir;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(dirPart, hostDir, exists, isDir)) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
+  if (!exists || !isDir) return kErrPathNotFound;
+  if (std::uint16_t rc = CheckAccess(hostDir, pw, kDenyRead)) return rc;
+
+  TSearch s;
+  s.id = gNextSearchId++;
+  s.hostDir = hostDir;
+  s.drive = full[0];
+  if (attrMask == kAttrVolume) {
+    const TDriveConfig* d = Machine().Config().Drive(full[0]);
+    if (!d || d->label.empty()) return kErrNoMoreFiles;
+    TDirEntry e;
+    e.dosName = DosUpperText(d->label.substr(0, 11));
+    e.attr = kAttrVolume;
+    s.entries.push_back(e);
+    s.hits.push_back(0);
+  } else {
+    std::vector<TDirEntry> list;
+    if (!ReadHostDir(hostDir, true, list)) return ErrnoToDos(errno, kErrPathNotFound);
+    if (dirPart.size() > 3) {
+      // Subdirectories start with "." and "..", as on DOS.
+      TDirEntry dot, dotdot;
+      StatHost(hostDir, ".", dot);
+      dot.dosName = ".";
+      if (!StatHost(ParentOf(hostDir), "..", dotdot)) dotdot = dot;
+      dotdot.hostName = "..";
+      dotdot.dosName = "..";
+      dot.attr = dotdot.attr = kAttrDirectory;
+      s.entries.push_back(dot);
+      s.entries.push_back(dotdot);
+    }
+    s.entries.insert(s.entries.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    for (std::uint32_t i = 0; i < s.entries.size(); ++i)
+      if (Selected(s.entries[i], attrMask) && WildMatch(pattern, s.entries[i].dosName)) s.hits.push_back(i);
+  }
+  if (s.hits.empty()) return HasWildcards(pattern) ? kErrNoMoreFiles : kErrFileNotFound;
+  std::string fcb = ToFcbForm(pattern);
+  if (gSearches.size() >= kMaxSearches) gSearches.erase(gSearches.begin());
+  gSearches.push_back(std::move(s));
+  return Deliver(gSearches.back(), rec, fcb, attrMask);
+}
+
+std::uint16_t Dos_FindNext(TSearchRec& rec) {
+  if (gSearchGen != detail::MachineGeneration()) return kErrNoMoreFiles;
+  std::uint32_t id = GetDword(rec.bytes, TSearchRecOfs::SearchId);
+  for (auto& s : gSearches)
+    if (s.id == id) {
+      std::string fcb = GetText(rec.bytes, TSearchRecOfs::Template, 11);
+      std::uint8_t mask = GetByte(rec.bytes, TSearchRecOfs::SearchAttr);
+      std::uint16_t rc = Deliver(s, rec, fcb, mask);
+      if (rc) std::erase_if(gSearches, [&](const TSearch& x) { return x.id == id; });
+      return rc;
+    }
+  return kErrNoMoreFiles;
+}
+
+// ---- files -------------------------------------------------------------------
+
+std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
+  if (gHandleGen != detail::MachineGeneration()) {
+    Dos_CloseAll();
+    gHandleGen = detail::MachineGeneration();
+  }
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (!exists) return kErrFileNotFound;
+  if (isDir) return kErrAccessDenied;
+  int access = mode & 3;
+  if (access > 2) return kErrInvalidAccess;
+  if (std::uint16_t rc = CheckAccess(host, pw, access == kOpenRead ? kDenyRead
+                                                 : access == kOpenWrite ? kDenyWrite
+                                                                        : kDenyRead | kDenyWrite))
+    return rc;
+  int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+  return OpenHost(full, host, flags, handle);
+}
+
+std::uint16_t Dos_Create(std::string_view path, std::uint8_t attr, std::uint16_t& handle) {
+  if (gHandleGen != detail::MachineGeneration()) {
+    Dos_CloseAll();
+    gHandleGen = detail::MachineGeneration();
+  }
+  return CreateImpl(path, attr, false, handle);
+}
+
+std::uint16_t Dos_CreateNew(std::string_view path, std::uint8_t attr, std::uint16_t& handle) {
+  if (gHandleGen != detail::MachineGeneration()) {
+    Dos_CloseAll();
+    gHandleGen = detail::MachineGeneration();
+  }
+  return CreateImpl(path, attr, true, handle);
+}
+
+std::uint16_t Dos_Append(std::string_view path, std::uint16_t& handle) {
+  std::uint16_t rc = Dos_Open(path, kOpenWrite, handle);
+  if (rc == kErrFileNotFound) return Dos_CreateNew(path, 0, handle);
+  if (rc) return rc;
+  std::uint64_t pos = 0;
+  return Dos_Seek(handle, 0, kSeekEnd, pos);
+}
+
+std::uint16_t Dos_Read(std::uint16_t handle, std::span<std::uint8_t> buf, std::size_t& got) {
+  got = 0;
+  THandle* h = HandleOf(handle);
+  if (!h) return kErrInvalidHandle;
+  while (got < buf.size()) {
+    ssize_t n = ::read(h->fd, buf.data() + got, buf.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return got ? kErrNone : ErrnoToDos(errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kErrNone;
+}
+
+std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data, std::size_t& written) {
+  written = 0;
+  THandle* h = HandleOf(handle);
+  if (!h) return kErrInvalidHandle;
+  if (data.empty()) {
+    // A write of no bytes cuts the file at the current position.
+    off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
+    if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return ErrnoToDos(errno);
+    return kErrNone;
+  }
+  while (written < data.size()) {
+    ssize_t n = ::write(h->fd, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? kErrDiskFull : ErrnoToDos(errno);
+    written += static_cast<std::size_t>(n);
+  }
+  return kErrNone;
+}
+
+std::uint16_t Dos_Seek(std::uint16_t handle, std::int64_t offset, std::uint8_t whence, std::uint64_t& pos) {
+  pos = 0;
+  THandle* h = HandleOf(handle);
+  if (!h) return kErrInvalidHandle;
+  if (whence > kSeekEnd) return kErrInvalidFunction;
+  off_t r = ::lseek(h->fd, static_cast<off_t>(offset), whence == kSeekSet ? SEEK_SET : whence == kSeekCur ? SEEK_CUR : SEEK_END);
+  if (r < 0) return kErrAccessDenied;
+  pos = static_cast<std::uint64_t>(r);
+  return kErrNone;
+}
+
+std::uint16_t Dos_Commit(std::uint16_t handle) {
+  THandle* h = HandleOf(handle);
+  if (!h) return kErrInvalidHandle;
+  if (::fsync(h->fd) != 0 && errno != EINVAL && errno != EROFS) return ErrnoToDos(errno);
+  return kErrNone;
+}
+
+std::uint16_t Dos_Close(std::uint16_t handle) {
+  THandle* h = HandleOf(handle);
+  if (!h) return kErrInvalidHandle;
+  int rc = ::close(h->fd);
+  ForgetHostDir(ParentOf(h->host));
+  h->fd = -1;
+  return rc == 0 ? kErrNone : ErrnoToDos(errno);
+}
+
+std::uint16_t Dos_Delete(std::string_view path) {
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (!exists) return kErrFileNotFound;
+  if (isDir) return kErrAccessDenied;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
+  if (std::uint16_t rc = CheckAccess(host, pw, kDenyDelete)) return rc;
+  if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
+  ForgetHostDir(ParentOf(host));
+  return kErrNone;
+}
+
+std::uint16_t Dos_Rename(std::string_view from, std::string_view to) {
+  std::string f1, p1, h1, f2, p2, h2;
+  if (std::uint16_t rc = Expand(from, f1, p1)) return rc;
+  if (std::uint16_t rc = Expand(to, f2, p2)) return rc;
+  bool e1 = false, d1 = false, e2 = false, d2 = false;
+  if (std::uint16_t rc = Resolve(f1, h1, e1, d1)) return rc;
+  if (!e1) return kErrFileNotFound;
+  if (std::uint16_t rc = Resolve(f2, h2, e2, d2)) return rc;
+  if (e2) return kErrAccessDenied;
+  if (f1[0] != f2[0]) return kErrNotSameDevice;
+  if (std::uint16_t rc = CheckAccess(h1, p1, kDenyWrite | kDenyDelete)) return rc;
+  if (::rename(h1.c_str(), h2.c_str()) != 0) return ErrnoToDos(errno);
+  ForgetHostDir(ParentOf(h1));
+  ForgetHostDir(ParentOf(h2));
+  return kErrNone;
+}
+
+std::uint16_t Dos_MkDir(std::string_view path) {
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (exists) return kErrAccessDenied;
+  if (std::uint16_t rc = CheckAccess(ParentOf(host), "", kDenyWrite)) return rc;
+  if (::mkdir(host.c_str(), 0777) != 0) return ErrnoToDos(errno, kErrPathNotFound);
+  ForgetHostDir(ParentOf(host));
+  StampNewFile(host);
+  return kErrNone;
+}
+
+std::uint16_t Dos_RmDir(std::string_view path) {
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrFileNotFound ? kErrPathNotFound : rc;
+  if (!exists || !isDir) return kErrPathNotFound;
+  if (full.size() <= 3) return kErrAccessDenied;
+  TCurState s = LoadState();
+  if (CurDirOf(s, full[0]) == full.substr(2)) return kErrCurrentDirectory;
+  if (std::uint16_t rc = CheckAccess(host, pw, kDenyDelete)) return rc;
+  if (::rmdir(host.c_str()) != 0) return ErrnoToDos(errno, kErrPathNotFound);
+  ForgetHostDir(ParentOf(host));
+  return kErrNone;
+}
+
+std::uint16_t Dos_GetAttr(std::string_view path, std::uint8_t& attr) {
+  attr = 0;
+  std::string full, pw, host;
+  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (!exists) return kErrFileNotFound;
+  TDirEntry e;
+  auto slash = host.find_last_of('/');
+  if (!StatHost(host, slash == std::string::npos ? host : host.substr(slash + 1), e)) return kErrFileNotFound;
+  attr = e.attr;
+  return kErrNone;
+}
+
+std::uint16_t Dos_GetFileDateTime(std::uint16_t handle, std::uint32_t& dateTime) {
+  dateTime = 0;
+  THandle* h = HandleOf(handle);
+  if (!h) return kErrInvalidHandle;
+  struct stat st {};
+  if (::fstat(h->fd, &st) != 0) return ErrnoToDos(errno);
+  dateTime = PackDosDateTime(st.st_mtime);
+  return kErrNone;
+}
+
+// ---- disks and system -----------------------------------------------------
+
+namespace {
+char DriveOfNumber(std::uint8_t drive) { return drive == 0 ? Dos_GetCurrentDrive() : static_cast<char>('A' + drive - 1); }
+}  // namespace
+
+std::uint16_t Dos_DiskFree(std::uint8_t drive, TDiskFree& out) {
+  out = {};
+  char letter = DriveOfNumber(drive);
+  std::string host;
+  if (!DriveRoot(letter, host)) return kErrInvalidDrive;
+  struct statvfs vfs {};
+  if (::statvfs(host.c_str(), &vfs) != 0) return kErrInvalidDrive;
+  // Clusters are counted in 16 bits, as DOS does: big disks show at most 2 GB.
+  std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  std::uint64_t avail = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  std::uint16_t spc = 1;
+  while (spc < 64 && total / (512ull * spc) > 0xFFFF) spc = static_cast<std::uint16_t>(spc * 2);
+  std::uint64_t cluster = 512ull * spc;
+  out.sectorsPerCluster = spc;
+  out.bytesPerSector = 512;
+  out.totalClusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(total / cluster, 0xFFFF));
+  out.freeClusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(avail / cluster, 0xFFFF));
+  return kErrNone;
+}
+
+std::uint16_t Dos_IoctlRemovable(std::uint8_t drive, std::uint8_t& al) {
+  al = 0;
+  char letter = DriveOfNumber(drive);
+  const TDriveConfig* d = Machine().Config().Drive(letter);
+  if (!d) return kErrInvalidDrive;
+  if (!d->target.empty()) d = Machine().Config().Drive(DosUpper(d->target[0]));
+  if (!d) return kErrInvalidDrive;
+  if (d->kind == TDriveKind::Network) return kErrInvalidFunction;
+  al = d->kind == TDriveKind::Removable ? 0 : 1;
+  return kErrNone;
+}
+
+std::uint16_t Dos_IoctlRemote(std::uint8_t drive, std::uint16_t& dx) {
+  dx = 0;
+  char letter = DriveOfNumber(drive);
+  const TDriveConfig* d = Machine().Config().Drive(letter);
+  if (!d) return kErrInvalidDrive;
+  if (!d->target.empty()) {
+    dx |= 0x8000;  // substituted
+    d = Machine().Config().Drive(DosUpper(d->target[0]));
+  }
+  if (d && d->kind == TDriveKind::Network) dx |= 0x1000;
+  return kErrNone;
+}
+
+bool Dos_MachineName(std::span<std::uint8_t, 16> buf, std::uint8_t& number) {
+  const TConfig& c = Machine().Config();
+  std::fill(buf.begin(), buf.end(), 0);
+  number = 255;
+  if (c.machineName.empty()) return false;
+  PutText(buf, 0, Utf8ToCp437(c.machineName), 15);
+  buf[15] = 0;
+  number = c.machineNumber;
+  return true;
+}
+
+bool Dos_GetVerify() {
+  std::string s;
+  if (ReadStateFile(detail::StatePath("verify"), s) && !s.empty()) return s[0] == '1';
+  return Machine().Config().verify;
+}
+
+void Dos_SetVerify(bool on) {
+  TStateLock lock(detail::StatePath("verify.lock"));
+  WriteStateFile(detail::StatePath("verify"), on ? "1\n" : "0\n");
+}
+
+std::uint16_t Dos_OsVersion() { return static_cast<std::uint16_t>(0x1400 | Machine().Config().dosVersionMinor); }
+
+void Dos_CloseAll() {
+  for (auto& h : gHandles)
+    if (h.fd >= 0) {
+      ::close(h.fd);
+      h.fd = -1;
+    }
+  gHandles.clear();
+  gSearches.clear();
+}
+
+}  // namespace machine

@@ -1,0 +1,177 @@
+#include "machine/Machine.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "machine/Internal.h"
+#include "machine/Ticks.h"
+
+namespace machine {
+
+namespace {
+std::unique_ptr<TMachine> gMachine;
+std::string gOpenError;
+bool gOpen = false;
+unsigned gGeneration = 0;
+
+bool IsDir(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool IsFile(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+namespace detail {
+unsigned MachineGeneration() { return gGeneration; }
+std::string StatePath(const std::string& name) { return Machine().Dir() + "/state/" + name; }
+std::string QueueDir() { return Machine().Dir() + "/queues"; }
+bool MakeDirs(const std::string& path) {
+  if (path.empty()) return false;
+  if (IsDir(path)) return true;
+  auto slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) MakeDirs(path.substr(0, slash));
+  return ::mkdir(path.c_str(), 0777) == 0 || IsDir(path);
+}
+std::uint64_t ProcessStartTime(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string s;
+  if (!std::getline(in, s)) return 0;
+  auto close = s.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(s.substr(close + 2));
+  std::string field;
+  // Field 3 (state) is the first after the name; start time is field 22.
+  for (int i = 3; i <= 22; ++i)
+    if (!(rest >> field)) return 0;
+  return std::strtoull(field.c_str(), nullptr, 10);
+}
+}  // namespace detail
+
+std::string DefaultMachineDir() {
+  if (const char* m = std::getenv("MDOS_MACHINE"); m && *m) return m;
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/mdos/machine";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.local/state/mdos/machine";
+}
+
+bool CreateMachineDir(const std::string& dir, const TConfig& cfg, std::string& error) {
+  if (!detail::MakeDirs(dir)) {
+    error = dir + ": cannot create the machine directory";
+    return false;
+  }
+  detail::MakeDirs(dir + "/state");
+  detail::MakeDirs(dir + "/queues");
+  if (!WriteStateFile(dir + "/machine.toml", FormatConfig(cfg))) {
+    error = dir + "/machine.toml: cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool OpenMachine(const std::string& dirIn, TConfigError& err) {
+  std::string dir = dirIn;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string toml = dir + "/machine.toml";
+  if (!IsFile(toml)) {
+    std::string e;
+    if (!CreateMachineDir(dir, DefaultConfig(), e)) {
+      err = {toml, 0, "", e};
+      return false;
+    }
+  }
+  TConfig cfg;
+  if (!LoadConfig(toml, cfg, err)) return false;
+  for (auto& d : cfg.drives)
+    if (!d.hostDir.empty() && d.hostDir[0] != '/') d.hostDir = dir + "/" + d.hostDir;
+  if (!cfg.sysdatImage.empty() && cfg.sysdatImage[0] != '/') cfg.sysdatImage = dir + "/" + cfg.sysdatImage;
+  detail::MakeDirs(dir + "/state");
+  detail::MakeDirs(dir + "/queues");
+  SetTicksPerSecond(cfg.ticksPerSecond);
+  gMachine = std::make_unique<TMachine>(dir, std::move(cfg));
+  gOpen = true;
+  gOpenError.clear();
+  ++gGeneration;
+  return true;
+}
+
+bool OpenDefaultMachine(TConfigError& err) { return OpenMachine(DefaultMachineDir(), err); }
+
+TMachine& Machine() {
+  if (!gMachine) {
+    TConfigError err;
+    if (!OpenDefaultMachine(err)) {
+      gOpenError = err.Text();
+      gMachine = std::make_unique<TMachine>(DefaultMachineDir(), DefaultConfig());
+      ++gGeneration;
+    }
+  }
+  return *gMachine;
+}
+
+bool MachineIsOpen() { return gOpen; }
+const std::string& MachineOpenError() { return gOpenError; }
+
+TStateLock::TStateLock(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+}
+
+TStateLock::~TStateLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+bool ReadStateFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[8192];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteStateFile(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace machine
