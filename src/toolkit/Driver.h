@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/Ticks.h"
+
 namespace toolkit {
 
 // One PC text cell: a code-page-437 byte and an attribute byte
@@ -93,6 +95,14 @@ class TDisplayDriver {
   virtual void Resume() = 0;
 
   virtual void Beep() = 0;
+
+  // The clock that pauses and time-outs of the toolkit follow: the machine's
+  // ticks by default; a test driver may keep its own.
+  virtual void SleepTicks(unsigned ticks) { machine::SleepTicks(ticks); }
+  virtual std::uint64_t TickCount() { return machine::TickCount(); }
+  // True once no further input will ever arrive (a closed terminal, an
+  // exhausted test script): modal loops then end.
+  virtual bool InputClosed() const { return false; }
 };
 
 }  // namespace toolkit
