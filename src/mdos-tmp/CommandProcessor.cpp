@@ -288,7 +288,7 @@ void TCommandProcessor::ExecutePipeline(const std::vector<TSimpleCommand>& cmds)
     TRedirect r = cmds[i].redirect;
     std::string next;
     if (i + 1 < cmds.size()) {
-      next = host_.TempFileName();
+      next = host_.TempFileName(env_.Get("TEMP"));
       if (r.out.empty()) {
         r.out = next;
         r.append = false;
@@ -533,7 +533,7 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
   std::string pipeOut;
   if (capture_ && req.stdoutPath.empty()) {
     // Inside a redirected CALL or FOR: the program's output joins the capture.
-    pipeOut = host_.TempFileName();
+    pipeOut = host_.TempFileName(env_.Get("TEMP"));
     req.stdoutPath = pipeOut;
   }
   int code = 0;

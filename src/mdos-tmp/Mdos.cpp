@@ -1,8 +1,182 @@
-// The machine's command processor and admin tool. Until it is built the
-// executable says so and ends with a failure code.
-#include <cstdio>
+// mdos: the machine's console command processor ("Tmp") and admin tool.
+//
+//   mdos [--machine DIR] [--station N] [--vc N] [BATCHFILE [ARGS...]]
+//   mdos [--machine DIR] --create DIR [--from MACHINEDIR]
+//   mdos [--machine DIR] --show
+//   mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]
+//                                        [--password TEXT | --no-password]
+#include <unistd.h>
 
-int main() {
-  std::puts("mdos: the command processor is not built yet.");
-  return 3;
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/Machine.h"
+#include "machine/Registry.h"
+#include "mdos-tmp/Admin.h"
+#include "mdos-tmp/CommandProcessor.h"
+#include "mdos-tmp/MachineHost.h"
+
+extern char** environ;
+
+namespace {
+
+void Usage(std::FILE* f) {
+  std::fputs(
+      "Usage: mdos [--machine DIR] [--station N] [--vc N] [BATCHFILE [ARGS...]]\n"
+      "         runs the command processor of a virtual console: the batch file, or a prompt\n"
+      "       mdos [--machine DIR] --create DIR [--from MACHINEDIR]\n"
+      "         makes a machine directory with the defaults or as a copy of another\n"
+      "       mdos [--machine DIR] --show\n"
+      "         shows drives, stations, consoles and their processes, printers, ports, queues\n"
+      "       mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]\n"
+      "                                         [--password TEXT | --no-password]\n"
+      "         shows and sets a file's owner, rights word and password\n"
+      "The machine directory is --machine, else MDOS_MACHINE, else the default one.\n",
+      f);
+}
+
+bool ParseInt(const char* s, int& v) {
+  char* end = nullptr;
+  long n = std::strtol(s, &end, 10);
+  if (!s[0] || *end || n < 0 || n > 255) return false;
+  v = static_cast<int>(n);
+  return true;
+}
+
+bool OpenTheMachine() {
+  machine::TConfigError err;
+  if (!machine::OpenDefaultMachine(err)) {
+    std::fprintf(stderr, "mdos: %s\n", err.Text().c_str());
+    return false;
+  }
+  return true;
+}
+
+// Quotes a parameter that holds blanks, so that the batch sees one word.
+std::string Param(const std::string& a) {
+  return a.find_first_of(" \t") == std::string::npos ? a : "\"" + a + "\"";
+}
+
+int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
+  if (!OpenTheMachine()) return 3;
+  std::uint8_t claimed = 0;
+  std::uint16_t rc = machine::ClaimConsole(station, vc, claimed);
+  if (rc != 0) {
+    if (rc == 10)
+      std::fprintf(stderr, "mdos: every console of station %d is in use\n", station);
+    else if (rc == 5)
+      std::fprintf(stderr, "mdos: console %d is in use\n", vc);
+    else
+      std::fprintf(stderr, "mdos: no such station or console (station %d, console %d)\n", station, vc);
+    return 3;
+  }
+  const char* hostPath = std::getenv("PATH");
+  tmp::TMachineHost host(hostPath ? hostPath : "/usr/local/bin:/usr/bin:/bin");
+  tmp::TCommandProcessor processor(host);
+  // The DOS environment starts as this process's one; PATH is the DOS PATH.
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (!eq || eq == *e) continue;
+    std::string name(*e, static_cast<std::size_t>(eq - *e));
+    if (name == "PATH") continue;
+    processor.Env().Set(name == "MDOS_PATH" ? std::string("PATH") : name, eq + 1);
+  }
+  processor.Env().Set("CONSOLE", std::to_string(claimed));
+  host.InstallBreakHandler();
+  int code = 0;
+  if (rest.empty()) {
+    code = processor.Interactive();
+  } else {
+    std::string params;
+    for (std::size_t i = 1; i < rest.size(); ++i) params += (i > 1 ? " " : "") + Param(rest[i]);
+    if (!processor.RunBatch(rest[0], params))
+      code = 1;
+    else
+      code = processor.ExitRequested() ? processor.ExitCode() : processor.ErrorLevel();
+  }
+  machine::ReleaseConsole(claimed);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int station = 0, vc = -1;
+  std::vector<std::string> rest;
+  std::string action, actionArg, from;
+  tmp::TSecurityChange change;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (!rest.empty()) {
+      rest.push_back(a);
+    } else if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    } else if (a == "--machine" && hasValue) {
+      setenv("MDOS_MACHINE", argv[++i], 1);
+    } else if (a == "--station" && hasValue) {
+      if (!ParseInt(argv[++i], station)) {
+        std::fprintf(stderr, "mdos: bad station number %s\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--vc" && hasValue) {
+      if (!ParseInt(argv[++i], vc)) {
+        std::fprintf(stderr, "mdos: bad console number %s\n", argv[i]);
+        return 2;
+      }
+    } else if ((a == "--create" || a == "--security") && hasValue) {
+      action = a;
+      actionArg = argv[++i];
+    } else if (a == "--show") {
+      action = a;
+    } else if (a == "--from" && hasValue) {
+      from = argv[++i];
+    } else if (a == "--owner" && hasValue) {
+      change.owner = argv[++i];
+    } else if (a == "--rights" && hasValue) {
+      char* end = nullptr;
+      unsigned long v = std::strtoul(argv[++i], &end, 16);
+      if (!argv[i][0] || *end || v > 0xFFFF) {
+        std::fprintf(stderr, "mdos: bad rights word %s (four hex digits)\n", argv[i]);
+        return 2;
+      }
+      change.rights = static_cast<std::uint16_t>(v);
+    } else if (a == "--password" && hasValue) {
+      change.password = argv[++i];
+    } else if (a == "--no-password") {
+      change.password = std::string();
+    } else if (a.starts_with("--")) {
+      std::fprintf(stderr, "mdos: unknown or incomplete option %s\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (action == "--create") {
+    std::string error;
+    if (!tmp::CreateMachine(actionArg, from, error)) {
+      std::fprintf(stderr, "mdos: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Machine directory %s created.\n", actionArg.c_str());
+    return 0;
+  }
+  if (action == "--show") {
+    if (!OpenTheMachine()) return 3;
+    std::fputs(tmp::MachineDump().c_str(), stdout);
+    return 0;
+  }
+  if (action == "--security") {
+    if (!OpenTheMachine()) return 3;
+    std::string text;
+    bool ok = tmp::AdminSecurity(actionArg, change, text);
+    std::fprintf(ok ? stdout : stderr, ok ? "%s\n" : "mdos: %s\n", text.c_str());
+    return ok ? 0 : 1;
+  }
+  return RunProcessor(station, vc, rest);
 }

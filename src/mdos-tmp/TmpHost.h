@@ -78,8 +78,9 @@ class TTmpHost {
 
   // Programs: runs one and gives its exit code. 2 when it cannot be started.
   virtual std::uint16_t Run(const TRunRequest& req, int& exitCode) = 0;
-  // A DOS file name for a pipe's temporary file (unique per call).
-  virtual std::string TempFileName() = 0;
+  // A DOS file name for a pipe's temporary file (unique per call), in
+  // directory `dir` (the TEMP variable; "" = the current directory).
+  virtual std::string TempFileName(std::string_view dir) = 0;
 
   // File security: the XATTRIB command. `text` gets the description of the
   // file's owner, rights and password; Set* return 5 without security.

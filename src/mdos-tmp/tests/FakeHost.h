@@ -185,7 +185,7 @@ class TFakeHost : public TTmpHost {
       WriteFile(req.stdoutPath, out, req.appendOut);
     return 0;
   }
-  std::string TempFileName() override { return "C:\\PIPE" + std::to_string(++temps_) + ".$$$"; }
+  std::string TempFileName(std::string_view) override { return "C:\\PIPE" + std::to_string(++temps_) + ".$$$"; }
   bool SecurityOn() override { return security; }
   std::uint16_t DescribeSecurity(std::string_view path, std::string& text) override {
     text = Full(path) + " rights=" + std::to_string(rights[Full(path)]);

@@ -1,0 +1,166 @@
+#include "mdos-tmp/Admin.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "machine/Config.h"
+#include "machine/Dos.h"
+#include "machine/Machine.h"
+#include "machine/Queue.h"
+#include "machine/Registry.h"
+#include "machine/Security.h"
+#include "mdos-tmp/MachineHost.h"
+
+namespace tmp {
+
+namespace fs = std::filesystem;
+
+bool CreateMachine(const std::string& dir, const std::string& from, std::string& error) {
+  std::error_code ec;
+  if (fs::exists(fs::path(dir) / "machine.toml", ec)) {
+    error = dir + " already holds a machine (machine.toml)";
+    return false;
+  }
+  if (from.empty()) return machine::CreateMachineDir(dir, machine::DefaultConfig(), error);
+  machine::TConfig cfg;
+  machine::TConfigError err;
+  if (!machine::LoadConfig((fs::path(from) / "machine.toml").string(), cfg, err)) {
+    error = err.Text();
+    return false;
+  }
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  fs::copy(from, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) {
+    error = "cannot copy " + from + " to " + dir + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+const char* KindName(machine::TDriveKind k) {
+  switch (k) {
+    case machine::TDriveKind::Fixed: return "fixed";
+    case machine::TDriveKind::Removable: return "removable";
+    default: return "network";
+  }
+}
+
+void DumpProcessTree(std::ostringstream& o, pid_t pid, int depth) {
+  if (depth > 8) return;
+  for (pid_t child : machine::HostChildren(pid)) {
+    machine::THostProcess p;
+    if (!machine::ReadHostProcess(child, p)) continue;
+    o << "      " << std::string(static_cast<std::size_t>(depth) * 2, ' ') << p.pid << " " << p.name << " ("
+      << p.state << (p.foreground ? ", foreground" : "") << ", " << p.residentKB << " KB)\n";
+    DumpProcessTree(o, child, depth + 1);
+  }
+}
+
+std::string Devices(const auto& list) {
+  std::string s;
+  for (auto d : list) {
+    if (!s.empty()) s += ",";
+    s += d == 255 ? std::string("-") : std::to_string(unsigned(d));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string MachineDump() {
+  const machine::TMachine& m = machine::Machine();
+  const machine::TConfig& c = m.Config();
+  std::ostringstream o;
+  o << "Machine " << unsigned(c.machineNumber) << " \"" << c.machineName << "\" in " << m.Dir() << "\n";
+  o << "  " << c.ticksPerSecond << " ticks/s, " << (c.colour ? "colour" : "monochrome") << ", " << c.screenRows
+    << " rows, LASTDRIVE=" << c.lastDrive << ", system directory " << c.systemDir << "\n";
+  o << "Drives:\n";
+  for (const auto& d : c.drives) {
+    o << "  " << d.letter << ": " << KindName(d.kind) << "  ";
+    if (!d.target.empty())
+      o << "mapped to " << d.target;
+    else
+      o << d.hostDir;
+    if (!d.label.empty()) o << "  [" << d.label << "]";
+    o << "\n";
+  }
+  std::vector<machine::TConsoleClaim> claims = machine::ConsoleClaims();
+  o << "Stations:\n";
+  for (unsigned s = 0; s < c.stations.size(); ++s) {
+    unsigned first = c.FirstConsoleOf(s);
+    unsigned n = c.stations[s].consoles;
+    o << "  " << s << (s == 0 ? " (main console)" : "") << ": consoles " << first << "-" << first + n - 1
+      << ", LPT map " << Devices(c.stations[s].printMap.lpt) << ", COM map " << Devices(c.stations[s].printMap.com)
+      << "\n";
+    for (unsigned vc = first; vc < first + n; ++vc) {
+      const machine::TConsoleClaim* claim = nullptr;
+      for (const auto& cl : claims)
+        if (cl.vc == vc) claim = &cl;
+      if (!claim) {
+        o << "    VC " << vc << ": free\n";
+        continue;
+      }
+      o << "    VC " << vc << ": " << claim->name << " (pid " << claim->pid << ")\n";
+      DumpProcessTree(o, claim->pid, 0);
+    }
+  }
+  o << "Printers: " << c.printers << ", aux ports: " << c.auxPorts << "\n";
+  std::vector<machine::TQueueInfo> queues = machine::ListQueues();
+  o << "Queues: " << (queues.empty() ? "none" : "") << "\n";
+  for (const auto& q : queues)
+    o << "  " << q.name << "  " << q.waiting << " of " << q.msgCount << " messages of " << q.msgLen << " bytes\n";
+  o << "Security: " << (c.security ? "on" : "off") << "\n";
+  for (const auto& u : c.users)
+    o << "  login " << u.login << " = group " << unsigned(u.group) << ", user " << unsigned(u.user) << "\n";
+  return o.str();
+}
+
+bool AdminSecurity(const std::string& file, const TSecurityChange& change, std::string& text) {
+  std::string host = file;
+  if (file.find('/') == std::string::npos && machine::Dos_HostPath(file, host) != 0) {
+    text = "no such file: " + file;
+    return false;
+  }
+  machine::TFileSecurity sec;
+  if (!machine::ReadFileSecurity(host, sec)) {
+    text = "no such file: " + file;
+    return false;
+  }
+  TMachineHost reader("");
+  std::string dir = machine::Machine().Config().systemDir;
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  std::string userFile;
+  std::vector<TUserEntry> users;
+  if (reader.ReadFile(dir + "USER.INF", userFile) == 0) users = ParseUserFile(userFile);
+  if (change.owner || change.rights || change.password) {
+    if (change.owner) {
+      unsigned g = 0, u = 0;
+      if (!ParseOwner(*change.owner, users, g, u)) {
+        text = "unknown owner: " + *change.owner + " (give group.user numbers or a user name of USER.INF)";
+        return false;
+      }
+      sec.group = static_cast<std::uint8_t>(g);
+      sec.user = static_cast<std::uint8_t>(u);
+    }
+    if (change.rights) sec.rights = *change.rights;
+    if (change.password) sec.password = machine::PasswordWord(*change.password);
+    if (machine::WriteFileSecurity(host, sec) != 0) {
+      text = "cannot store the security of " + file + " (extended attributes refused)";
+      return false;
+    }
+  }
+  std::string names;
+  for (const auto& e : users)
+    if (e.group == sec.group && e.user == sec.user) names = e.userName + " " + e.groupName;
+  text = file + "  " + SecurityText(sec.user, sec.group, sec.rights, sec.password != 0, names);
+  if (!machine::SecurityOn()) text += "  (security is off on this machine)";
+  return true;
+}
+
+}  // namespace tmp

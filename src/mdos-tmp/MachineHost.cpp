@@ -1,0 +1,544 @@
+#include "mdos-tmp/MachineHost.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "machine/Console.h"
+#include "machine/Cp437.h"
+#include "machine/Dos.h"
+#include "machine/DosError.h"
+#include "machine/Machine.h"
+#include "machine/Security.h"
+#include "mdos-tmp/BatchText.h"
+
+namespace tmp {
+
+namespace {
+
+std::atomic<int> gBreaks{0};
+struct termios gSavedTerm {};
+bool gHaveSavedTerm = false;
+
+void OnBreak(int) { gBreaks.fetch_add(1); }
+
+void SetBreakHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = OnBreak;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a waiting read ends with EINTR
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+void RestoreTerminal() {
+  if (gHaveSavedTerm) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerm);
+}
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+// The user file of the machine's system directory, read afresh each time.
+std::vector<TUserEntry> ReadUsers(TMachineHost& host) {
+  std::string dir = machine::Machine().Config().systemDir;
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  std::string text;
+  if (host.ReadFile(dir + "USER.INF", text) != 0) return {};
+  return ParseUserFile(text);
+}
+
+std::string NamesOf(const std::vector<TUserEntry>& users, unsigned group, unsigned user) {
+  for (const TUserEntry& e : users)
+    if (e.group == group && e.user == user) return e.userName + " " + e.groupName;
+  return {};
+}
+
+}  // namespace
+
+// ---- pure helpers ---------------------------------------------------------------
+
+std::string RightsLetters(std::uint16_t rights) {
+  std::string t = " rwd rwd rwd";
+  for (int k = 0; k < 3; ++k) {
+    unsigned n = (rights >> (4 * k)) & 0xF;
+    if (n & 8) t[1 + 4 * k] = '-';
+    if (n & 4) t[2 + 4 * k] = '-';
+    if (n & 1) t[3 + 4 * k] = '-';
+  }
+  return t;
+}
+
+std::string SecurityText(unsigned user, unsigned group, std::uint16_t rights, bool password, std::string_view names) {
+  char head[64];
+  std::snprintf(head, sizeof head, "Owner=%u.%u", group, user);
+  std::string t = head;
+  if (!names.empty()) t += " (" + Str(names) + ")";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%04X", rights);
+  t += "  Rights=" + std::string(hex) + RightsLetters(rights);
+  t += password ? "  Password=yes" : "  Password=no";
+  return t;
+}
+
+std::vector<TUserEntry> ParseUserFile(std::string_view text) {
+  std::vector<TUserEntry> out;
+  std::size_t start = text.find('\n');
+  if (start == std::string_view::npos) return out;
+  ++start;
+  auto hex = [](std::string_view s, unsigned& v) {
+    v = 0;
+    if (s.empty()) return false;
+    for (char c : s) {
+      if (c >= '0' && c <= '9')
+        v = v * 16 + static_cast<unsigned>(c - '0');
+      else if (c >= 'A' && c <= 'F')
+        v = v * 16 + static_cast<unsigned>(c - 'A' + 10);
+      else
+        return false;
+    }
+    return true;
+  };
+  auto trimmed = [](std::string_view s) { return Str(TrimView(s)); };
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    std::string_view l = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    start = nl == std::string_view::npos ? text.size() : nl + 1;
+    if (l.size() < 4) continue;
+    TUserEntry e;
+    if (!hex(l.substr(0, 2), e.group) || !hex(l.substr(2, 2), e.user)) continue;
+    if (l.size() > 5) e.userName = trimmed(l.substr(5, 13));
+    if (l.size() > 18) e.groupName = trimmed(l.substr(18, 13));
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+bool ParseOwner(std::string_view text, const std::vector<TUserEntry>& users, unsigned& group, unsigned& user) {
+  std::size_t dot = text.find('.');
+  if (dot != std::string_view::npos) {
+    std::string g = Str(text.substr(0, dot)), u = Str(text.substr(dot + 1));
+    char* e1 = nullptr;
+    char* e2 = nullptr;
+    unsigned long gv = std::strtoul(g.c_str(), &e1, 10), uv = std::strtoul(u.c_str(), &e2, 10);
+    if (!g.empty() && !u.empty() && *e1 == 0 && *e2 == 0 && gv <= 15 && uv <= 63) {
+      group = static_cast<unsigned>(gv);
+      user = static_cast<unsigned>(uv);
+      return true;
+    }
+    return false;
+  }
+  std::string want = UpperText(text);
+  for (const TUserEntry& e : users)
+    if (UpperText(e.userName) == want && !want.empty()) {
+      group = e.group;
+      user = e.user;
+      return true;
+    }
+  return false;
+}
+
+std::vector<std::string> TMachineHost::ProgramEnvironment(const TEnvironment& env, const std::string& hostPath) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : env.Vars()) {
+    if (k == "PATH" || k == "MDOS_PATH") continue;
+    out.push_back(k + "=" + v);
+  }
+  out.push_back("PATH=" + hostPath);
+  std::string dosPath = env.Get("PATH");
+  if (!dosPath.empty()) out.push_back("MDOS_PATH=" + dosPath);
+  return out;
+}
+
+// ---- the host ---------------------------------------------------------------------
+
+TMachineHost::TMachineHost(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+
+TMachineHost::~TMachineHost() { RestoreTerminal(); }
+
+void TMachineHost::InstallBreakHandler() {
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gSavedTerm) == 0) gHaveSavedTerm = true;
+  haveTerminal_ = gHaveSavedTerm;
+  SetBreakHandler();
+}
+
+void TMachineHost::Write(std::string_view text) { machine::DosWriteStdout(text); }
+
+int TMachineHost::ReadKey() {
+  unsigned char c = 0;
+  if (!haveTerminal_) {
+    for (;;) {
+      ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n == 1) return c;
+      if (n < 0 && errno == EINTR) return 3;
+      return -1;
+    }
+  }
+  struct termios raw = gSavedTerm;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, &c, 1);
+  } while (n < 0 && errno == EINTR);
+  RestoreTerminal();
+  if (n != 1) return -1;
+  if (c == 0x1B) {
+    // An escape sequence (a function or arrow key) counts as one key.
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    struct termios quick = raw;
+    quick.c_cc[VMIN] = 0;
+    quick.c_cc[VTIME] = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quick);
+    unsigned char rest[8];
+    while (::read(STDIN_FILENO, rest, sizeof rest) > 0) {
+    }
+    RestoreTerminal();
+  }
+  return c;
+}
+
+bool TMachineHost::ReadLine(std::string& line) {
+  line.clear();
+  std::string raw;
+  for (;;) {
+    char c = 0;
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) {
+      // Ctrl+C drops what was typed.
+      Write("\r\n");
+      line.clear();
+      return true;
+    }
+    if (n <= 0) {
+      if (raw.empty()) return false;
+      break;
+    }
+    if (c == '\n') break;
+    raw.push_back(c);
+  }
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  line = haveTerminal_ ? machine::Utf8ToCp437(raw) : raw;
+  return true;
+}
+
+bool TMachineHost::TakeBreak() {
+  int n = gBreaks.load();
+  while (n > 0 && !gBreaks.compare_exchange_weak(n, 0)) {
+  }
+  return n > 0;
+}
+
+void TMachineHost::ClearScreen() { machine::DosWriteStdout("\x1B" "E"); }
+
+char TMachineHost::CurrentDrive() { return machine::Dos_GetCurrentDrive(); }
+
+std::uint16_t TMachineHost::SetCurrentDrive(char letter) {
+  letter = UpperChar(letter);
+  if (!machine::Dos_DriveExists(letter)) return machine::kErrInvalidDrive;
+  return machine::Dos_SetCurrentDrive(letter);
+}
+
+std::uint16_t TMachineHost::CurrentDir(char letter, std::string& full) {
+  char d = letter == 0 ? machine::Dos_GetCurrentDrive() : UpperChar(letter);
+  if (!machine::Dos_DriveExists(d)) return machine::kErrInvalidDrive;
+  std::string dir;
+  std::uint16_t rc = machine::Dos_GetCurrentDir(d, dir);
+  if (rc != 0) return rc;
+  full = std::string(1, d) + ":\\" + dir;
+  return 0;
+}
+
+std::uint16_t TMachineHost::ChangeDir(std::string_view path) { return machine::Dos_ChDir(path); }
+
+std::uint16_t TMachineHost::ExpandPath(std::string_view path, std::string& full) {
+  return machine::Dos_ExpandPath(path, full);
+}
+
+std::uint16_t TMachineHost::MakeDir(std::string_view path) { return machine::Dos_MkDir(path); }
+std::uint16_t TMachineHost::RemoveDir(std::string_view path) { return machine::Dos_RmDir(path); }
+
+bool TMachineHost::FreeBytes(char letter, std::uint64_t& bytes) {
+  machine::TDiskFree f;
+  if (machine::Dos_DiskFree(static_cast<std::uint8_t>(UpperChar(letter) - 'A' + 1), f) != 0 ||
+      f.sectorsPerCluster == 0xFFFF)
+    return false;
+  bytes = std::uint64_t(f.sectorsPerCluster) * f.bytesPerSector * f.freeClusters;
+  return true;
+}
+
+std::string TMachineHost::VolumeLabel(char letter) {
+  const machine::TDriveConfig* d = machine::Machine().Config().Drive(UpperChar(letter));
+  return d ? d->label : std::string();
+}
+
+std::uint16_t TMachineHost::Find(std::string_view pattern, std::uint8_t attrMask, std::vector<TFound>& out) {
+  out.clear();
+  machine::TSearchRec rec;
+  std::uint16_t rc = machine::Dos_FindFirst(pattern, attrMask, rec);
+  if (rc != 0) return rc;
+  while (rc == 0) {
+    TFound f;
+    f.name = rec.Name();
+    f.attr = rec.Attr();
+    f.size = rec.Size();
+    f.dateTime = rec.DateTime();
+    // Only directories were asked for besides the normal files.
+    if (!(f.attr & kAttrDir) || (attrMask & kAttrDir)) out.push_back(std::move(f));
+    rc = machine::Dos_FindNext(rec);
+  }
+  return out.empty() ? machine::kErrNoMoreFiles : 0;
+}
+
+std::uint16_t TMachineHost::GetAttr(std::string_view path, std::uint8_t& attr) {
+  return machine::Dos_GetAttr(path, attr);
+}
+
+std::uint16_t TMachineHost::ReadFile(std::string_view path, std::string& bytes) {
+  std::uint16_t h = 0;
+  std::uint16_t rc = machine::Dos_Open(path, machine::kOpenRead, h);
+  if (rc != 0) return rc;
+  bytes.clear();
+  std::uint8_t buf[4096];
+  for (;;) {
+    std::size_t got = 0;
+    rc = machine::Dos_Read(h, buf, got);
+    if (rc != 0 || got == 0) break;
+    bytes.append(reinterpret_cast<const char*>(buf), got);
+  }
+  machine::Dos_Close(h);
+  return rc;
+}
+
+std::uint16_t TMachineHost::WriteFile(std::string_view path, std::string_view bytes, bool append) {
+  std::uint16_t h = 0;
+  std::uint16_t rc = append ? machine::Dos_Append(path, h) : machine::Dos_Create(path, 0, h);
+  if (rc != 0) return rc;
+  std::size_t written = 0;
+  rc = machine::Dos_Write(
+      h, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), written);
+  if (rc == 0 && written != bytes.size()) rc = machine::kErrDiskFull;
+  std::uint16_t rc2 = machine::Dos_Close(h);
+  return rc != 0 ? rc : rc2;
+}
+
+std::uint16_t TMachineHost::DeleteFile(std::string_view path) { return machine::Dos_Delete(path); }
+
+std::uint16_t TMachineHost::RenameFile(std::string_view from, std::string_view to) {
+  return machine::Dos_Rename(from, to);
+}
+
+namespace {
+
+bool IsNul(std::string_view dosPath) {
+  std::string u = UpperText(dosPath);
+  std::size_t p = u.find_last_of("\\:");
+  std::string last = p == std::string::npos ? u : u.substr(p + 1);
+  return last == "NUL" || last.starts_with("NUL.");
+}
+
+// Opens a redirection target for the child: the file is made through the
+// DOS services (so that it gets the machine's rights), then opened on the
+// host.
+int OpenRedirect(std::string_view dosPath, bool output, bool append) {
+  if (IsNul(dosPath)) return ::open("/dev/null", output ? O_WRONLY : O_RDONLY | O_CLOEXEC);
+  if (output) {
+    std::uint16_t h = 0;
+    std::uint16_t rc = append ? machine::Dos_Append(dosPath, h) : machine::Dos_Create(dosPath, 0, h);
+    if (rc != 0) return -1;
+    machine::Dos_Close(h);
+  }
+  std::string host;
+  if (machine::Dos_HostPath(dosPath, host) != 0) return -1;
+  int flags = output ? (O_WRONLY | (append ? O_APPEND : O_TRUNC)) : O_RDONLY;
+  return ::open(host.c_str(), flags | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
+  exitCode = 0;
+  std::string program;
+  if (machine::Dos_HostPath(req.program, program) != 0) return machine::kErrFileNotFound;
+  std::vector<std::string> argv;
+  argv.push_back(program);
+  for (const TProgramArg& a : req.args) {
+    std::string host;
+    if (a.dosPath && machine::Dos_HostPath(a.text, host) == 0)
+      argv.push_back(host);
+    else
+      argv.push_back(haveTerminal_ ? machine::Cp437ToUtf8(a.text) : a.text);
+  }
+  std::string cwd;
+  std::string dosCwd;
+  if (CurrentDir(0, dosCwd) != 0 || machine::Dos_HostPath(dosCwd, cwd) != 0) cwd.clear();
+  std::vector<std::string> envs = ProgramEnvironment(req.env ? *req.env : TEnvironment{}, hostPath_);
+
+  int inFd = -1, outFd = -1;
+  if (!req.stdinPath.empty() && (inFd = OpenRedirect(req.stdinPath, false, false)) < 0)
+    return machine::kErrFileNotFound;
+  if (!req.stdoutPath.empty() && (outFd = OpenRedirect(req.stdoutPath, true, req.appendOut)) < 0) {
+    if (inFd >= 0) ::close(inFd);
+    return machine::kErrAccessDenied;
+  }
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    if (inFd >= 0) ::close(inFd);
+    if (outFd >= 0) ::close(outFd);
+    return machine::kErrInsufficientMemory;
+  }
+  std::vector<char*> cargv, cenv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  for (auto& e : envs) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+
+  // The program gets Ctrl+C; this process only learns whether it ended by it.
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  std::fflush(stdout);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    if (inFd >= 0) ::dup2(inFd, STDIN_FILENO);
+    if (outFd >= 0) ::dup2(outFd, STDOUT_FILENO);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
+    }
+    ::execve(program.c_str(), cargv.data(), cenv.data());
+    int e = errno;
+    ssize_t ignored = ::write(errPipe[1], &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  if (inFd >= 0) ::close(inFd);
+  if (outFd >= 0) ::close(outFd);
+  std::uint16_t result = 0;
+  if (pid < 0) {
+    result = machine::kErrInsufficientMemory;
+  } else {
+    int childErr = 0;
+    ssize_t n;
+    do {
+      n = ::read(errPipe[0], &childErr, sizeof childErr);
+    } while (n < 0 && errno == EINTR);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof childErr)) {
+      result = childErr == ENOENT ? machine::kErrFileNotFound : machine::kErrAccessDenied;
+    } else if (WIFEXITED(status)) {
+      exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      exitCode = 128 + WTERMSIG(status);
+      if (WTERMSIG(status) == SIGINT) gBreaks.fetch_add(1);
+    }
+  }
+  ::close(errPipe[0]);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
+  // Take the terminal back as it was before the program ran.
+  RestoreTerminal();
+  return result;
+}
+
+std::string TMachineHost::TempFileName(std::string_view tempDir) {
+  std::string dir(tempDir);
+  char name[16];
+  std::snprintf(name, sizeof name, "P%04X%03u.$$$", static_cast<unsigned>(::getpid()) & 0xFFFF, ++temps_ % 1000);
+  if (dir.empty()) return name;
+  if (dir.back() != '\\') dir += '\\';
+  return dir + name;
+}
+
+bool TMachineHost::SecurityOn() { return machine::SecurityOn(); }
+
+std::uint16_t TMachineHost::DescribeSecurity(std::string_view path, std::string& text) {
+  std::string host;
+  if (machine::Dos_HostPath(path, host) != 0) return machine::kErrFileNotFound;
+  machine::TFileSecurity sec;
+  if (!machine::ReadFileSecurity(host, sec)) return machine::kErrFileNotFound;
+  std::string full;
+  if (ExpandPath(path, full) != 0) full = Str(path);
+  text = UpperText(full) + "  " +
+         SecurityText(sec.user, sec.group, sec.rights, sec.password != 0, NamesOf(ReadUsers(*this), sec.group, sec.user));
+  return 0;
+}
+
+namespace {
+
+// Reads a file's security for a change, which only its owner (or user 0 of
+// group 0) may make.
+std::uint16_t SecurityForChange(std::string_view path, std::string& host, machine::TFileSecurity& sec) {
+  if (!machine::SecurityOn()) return machine::kErrAccessDenied;
+  if (machine::Dos_HostPath(path, host) != 0 || !machine::ReadFileSecurity(host, sec))
+    return machine::kErrFileNotFound;
+  machine::TIdentity me;
+  if (!machine::OwnIdentity(me)) return machine::kErrAccessDenied;
+  bool super = me.user == 0 && me.group == 0;
+  if (!super && (me.user != sec.user || me.group != sec.group)) return machine::kErrAccessDenied;
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t TMachineHost::SetRights(std::string_view path, std::uint16_t rights) {
+  std::string host;
+  machine::TFileSecurity sec;
+  if (std::uint16_t rc = SecurityForChange(path, host, sec)) return rc;
+  sec.rights = rights;
+  return machine::WriteFileSecurity(host, sec);
+}
+
+std::uint16_t TMachineHost::SetOwner(std::string_view path, std::string_view owner) {
+  std::string host;
+  machine::TFileSecurity sec;
+  if (std::uint16_t rc = SecurityForChange(path, host, sec)) return rc;
+  unsigned g = 0, u = 0;
+  if (!ParseOwner(owner, ReadUsers(*this), g, u)) return machine::kErrFileNotFound;
+  sec.group = static_cast<std::uint8_t>(g);
+  sec.user = static_cast<std::uint8_t>(u);
+  return machine::WriteFileSecurity(host, sec);
+}
+
+std::uint16_t TMachineHost::SetPassword(std::string_view path, std::string_view password) {
+  std::string host;
+  machine::TFileSecurity sec;
+  if (std::uint16_t rc = SecurityForChange(path, host, sec)) return rc;
+  sec.password = machine::PasswordWord(password);
+  return machine::WriteFileSecurity(host, sec);
+}
+
+bool TMachineHost::GetVerify() { return machine::Dos_GetVerify(); }
+void TMachineHost::SetVerify(bool on) { machine::Dos_SetVerify(on); }
+
+TClock TMachineHost::Now() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm t {};
+  localtime_r(&ts.tv_sec, &t);
+  TClock c;
+  c.year = t.tm_year + 1900;
+  c.month = t.tm_mon + 1;
+  c.day = t.tm_mday;
+  c.weekday = t.tm_wday;
+  c.hour = t.tm_hour;
+  c.minute = t.tm_min;
+  c.second = t.tm_sec;
+  c.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return c;
+}
+
+}  // namespace tmp
