@@ -298,7 +298,7 @@ void TInputLine::AdjustFirst() {
   if (curPos_ < firstPos_) firstPos_ = curPos_;
   if (curPos_ - firstPos_ > shown) firstPos_ = curPos_ - shown;
   firstPos_ = std::max(0, firstPos_);
-  cursor = {curPos_ - firstPos_ + 1, 0};
+  cursor = Masked() ? toolkit::TPoint{1, 0} : toolkit::TPoint{curPos_ - firstPos_ + 1, 0};
 }
 
 void TInputLine::Draw() {
@@ -306,7 +306,7 @@ void TInputLine::Draw() {
   std::uint8_t sel = GetColor(crInputSelected);
   std::uint8_t arrows = GetColor(crInputArrows);
   std::string shownText = DisplayText();
-  bool masked = shownText != data_;
+  bool masked = Masked() || shownText != data_;
   TDrawBuffer b;
   b.MoveChar(0, ' ', normal, size.x);
   int first = masked ? 0 : firstPos_;

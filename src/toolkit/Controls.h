@@ -85,6 +85,9 @@ class TInputLine : public TView {
   virtual int MaxLength() const { return maxLen; }
   // Called when a typed character is refused because the line is full.
   virtual void LineFull(char c);
+  // The contents are hidden: the cursor then stays at the start so that it
+  // does not tell the length either.
+  virtual bool Masked() const { return false; }
 
   int maxLen;
 
