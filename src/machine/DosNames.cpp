@@ -146,7 +146,8 @@ std::vector<std::string> AssignDosNames(const std::vector<THostEntry>& entries) 
       result[i] = h;
       continue;
     }
-    if (IsDos83(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
+    bool bareExe = entries[i].executable && !entries[i].directory && cp[i].find('.') == std::string::npos;
+    if (!bareExe && IsDos83(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
   }
   // Pass 2: extensionless executables as NAME.EXE.
   for (std::size_t i : order) {
@@ -154,6 +155,7 @@ std::vector<std::string> AssignDosNames(const std::vector<THostEntry>& entries) 
     if (cp[i].find('.') != std::string::npos) continue;
     std::string exe = cp[i] + ".EXE";
     if (IsDos83(exe) && taken.insert(exe).second) result[i] = exe;
+    else if (IsDos83(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
   }
   // Pass 3: aliases. Counters per base and extension keep this linear in
   // the number of collisions, not quadratic in the directory size.

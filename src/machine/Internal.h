@@ -30,3 +30,8 @@ std::uint16_t OpenFileDrives();
 std::uint16_t OwnGlobalPassword();
 
 }  // namespace machine::detail
+
+namespace machine::detail {
+// Offset of the own PD in the machine's own SYSDAT image.
+std::uint16_t LiveOwnPd();
+}  // namespace machine::detail

@@ -14,6 +14,21 @@
 
 namespace machine {
 
+// Fixed places of images the builder writes (and the machine's own image):
+// the data region starts above every fixed SYSDAT field with the CCB, LCB
+// and ACB tables, the system directory record, the flag table and the
+// internal entry stub; PDs, blocks and memory descriptors follow.
+constexpr std::uint16_t kSysdatDataStart = 0x1000;
+constexpr std::uint16_t kSysdatCcbTable = 0x1000;     // 64 words
+constexpr std::uint16_t kSysdatLcbTable = 0x1080;     // 16 words
+constexpr std::uint16_t kSysdatAcbTable = 0x10A0;     // 16 words
+constexpr std::uint16_t kSysdatSysDirRecord = 0x10C0; // what SE_SystemDirRecord answers
+constexpr std::uint16_t kSysdatFlagTable = 0x1108;    // 32 flags of 3 bytes
+constexpr std::uint16_t kSysdatEntryStub = 0x1168;
+constexpr std::uint16_t kSysdatFirstFree = 0x1180;
+constexpr std::uint16_t kSysdatMaxConsoles = 64;
+constexpr std::uint16_t kSysdatMaxPrinters = 16;
+
 // A snapshot of SYSDAT. Offsets are within the segment; reads beyond the
 // image give 0.
 struct TSysdatImage {
@@ -84,7 +99,8 @@ class TSysdatBuilder {
                            std::uint16_t state = 0);
   std::uint16_t AddPrinter(std::uint16_t owner = kOwnerFree, std::uint8_t echoVc = 255);
   std::uint16_t AddAux(std::uint16_t owner = kOwnerFree);
-  // Flag table with n flags (3 bytes each); returns its offset.
+  // Moves the flag table to a new place with n flags (3 bytes each);
+  // returns its offset. Flag f of a waiting PD: waitObject = offset + 3 * f.
   std::uint16_t SetFlagTable(std::uint16_t n);
   // An 8-byte queue name followed by 12 bytes, as a waiting PD points at it:
   // returns the value for TPdSpec::waitObject.
@@ -110,13 +126,10 @@ class TSysdatBuilder {
  private:
   void WriteTables();
   TSysdatImage img_;
-  std::uint16_t next_ = 0x1000;
+  std::uint16_t next_ = kSysdatFirstFree;
   std::vector<std::uint16_t> ccbs_, lcbs_, acbs_;
   std::uint16_t secArea_ = 0;
-  std::uint16_t sysDirRec_ = 0;
+  std::uint16_t sysDirRec_ = kSysdatSysDirRecord;
 };
-
-// Where the builder's data region starts (above every fixed SYSDAT field).
-constexpr std::uint16_t kSysdatDataStart = 0x1000;
 
 }  // namespace machine

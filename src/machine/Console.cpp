@@ -1,0 +1,154 @@
+#include "machine/Console.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/kd.h>
+#endif
+
+#include "machine/Cp437.h"
+#include "machine/DosError.h"
+#include "machine/Machine.h"
+
+namespace machine {
+
+namespace {
+// PC colour numbers (blue = 1, red = 4) to ANSI colour numbers (red = 1, blue = 4).
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Sgr(int colour, bool background) {
+  int base = background ? (colour < 8 ? 40 : 100) : (colour < 8 ? 30 : 90);
+  return "\x1b[" + std::to_string(base + kAnsiOfPc[colour & 7]) + "m";
+}
+}  // namespace
+
+std::string TEscapeTranslator::Translate(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char ch : bytes) {
+    auto c = static_cast<std::uint8_t>(ch);
+    switch (state_) {
+      case 1:
+        if (c == 'E') {
+          out += "\x1b[H\x1b[2J";
+          state_ = 0;
+        } else if (c == 'b') {
+          state_ = 2;
+        } else if (c == 'c') {
+          state_ = 3;
+        } else {
+          state_ = 0;  // an escape the console does not know is dropped
+        }
+        continue;
+      case 2:
+      case 3:
+        if (colour_) {
+          out += Sgr((c - '0') & 15, state_ == 3);
+          changed_ = true;
+        }
+        state_ = 0;
+        continue;
+      default: break;
+    }
+    if (c == 0x1B) {
+      state_ = 1;
+    } else if (c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == 0x07) {
+      out.push_back(ch);
+    } else if (c == 0) {
+      // NUL shows nothing.
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(c));
+    }
+  }
+  return out;
+}
+
+std::string TEscapeTranslator::Finish() {
+  state_ = 0;
+  if (!changed_) return {};
+  changed_ = false;
+  return "\x1b[0m";
+}
+
+namespace {
+std::uint16_t WriteAll(int fd, std::string_view s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return errno == EBADF ? kErrInvalidHandle : kErrAccessDenied;
+    done += static_cast<std::size_t>(n);
+  }
+  return kErrNone;
+}
+}  // namespace
+
+std::uint16_t DosWriteFd(int fd, std::string_view bytes) {
+  if (!::isatty(fd)) return WriteAll(fd, bytes);
+  // One translator per process: an escape split across writes still works.
+  static TEscapeTranslator translator(Machine().Config().colour);
+  return WriteAll(fd, translator.Translate(bytes));
+}
+
+std::uint16_t DosWriteStdout(std::string_view bytes) { return DosWriteFd(STDOUT_FILENO, bytes); }
+
+std::uint8_t Bios_VideoMode() { return Machine().Config().colour ? 3 : 7; }
+
+unsigned Bios_ScreenRows() {
+  unsigned rows = Machine().Config().screenRows;
+  struct winsize ws {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_row < rows) rows = ws.ws_row;
+  return rows > 50 ? 50 : rows;
+}
+
+std::uint8_t Bios_KeyboardFlags() {
+  std::uint8_t flags = 0;
+#if defined(__linux__)
+  char leds = 0;
+  if (::ioctl(STDIN_FILENO, KDGETLED, &leds) == 0) {
+    if (leds & LED_SCR) flags |= 0x10;
+    if (leds & LED_NUM) flags |= 0x20;
+    if (leds & LED_CAP) flags |= 0x40;
+  }
+  char shift = 6;  // TIOCLINUX subcode 6: shift state of the Linux console
+  if (::ioctl(STDIN_FILENO, TIOCLINUX, &shift) == 0) {
+    if (shift & 0x01) flags |= 0x02;  // Shift
+    if (shift & 0x04) flags |= 0x04;  // Ctrl
+    if (shift & 0x08) flags |= 0x08;  // Alt
+  }
+#endif
+  return flags;
+}
+
+std::uint32_t Bios_TimeOfDayTicks() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::uint64_t ms = (static_cast<std::uint64_t>(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000 +
+                     static_cast<std::uint64_t>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  // The PC timer: 1 193 180 Hz divided by 65 536, about 18.2 ticks a second.
+  return static_cast<std::uint32_t>(ms * 1193180ull / (65536ull * 1000ull));
+}
+
+void Bios_FlushKeyboard() {
+  if (::isatty(STDIN_FILENO)) ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void Bios_Beep(unsigned frequencyHz, unsigned durationMs) {
+#if defined(__linux__)
+  if (frequencyHz > 0 && ::isatty(STDOUT_FILENO)) {
+    unsigned long arg = (static_cast<unsigned long>(durationMs) << 16) | (1193180ul / frequencyHz);
+    if (::ioctl(STDOUT_FILENO, KDMKTONE, arg) == 0) return;
+  }
+#endif
+  WriteAll(STDOUT_FILENO, "\a");
+}
+
+}  // namespace machine
