@@ -168,7 +168,19 @@ void TMachineHost::InstallBreakHandler() {
   SetBreakHandler();
 }
 
-void TMachineHost::Write(std::string_view text) { machine::DosWriteStdout(text); }
+void TMachineHost::Write(std::string_view text) {
+  if (machine::DosWriteStdout(text) == 0) return;
+  // The console refused: the text still reaches the terminal, untranslated
+  // except for the character set.
+  std::string out = isatty(STDOUT_FILENO) ? machine::Cp437ToUtf8(text) : std::string(text);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 int TMachineHost::ReadKey() {
   unsigned char c = 0;

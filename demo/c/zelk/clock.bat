@@ -1,0 +1,5 @@
+@ECHO OFF
+REM Date and time
+DATE
+TIME
+PAUSE

@@ -1,0 +1,5 @@
+@ECHO OFF
+; Disk space of the host
+DF -h .
+ECHO.
+PAUSE

@@ -1,0 +1,7 @@
+@ECHO OFF
+REM View a document of D:\DOCS
+REM BEGINPARAMS
+REM -CD D:\DOCS
+REM #'*.TXT'Document
+REM ENDPARAMS
+PAGER %1

@@ -1,0 +1,4 @@
+@ECHO OFF
+REM Machine overview: stations, consoles, processes, queues
+MDOS --show
+PAUSE

@@ -1,0 +1,5 @@
+@ECHO OFF
+REM Read the welcome text
+TYPE C:\DATA\WELCOME.TXT
+ECHO.
+PAUSE
