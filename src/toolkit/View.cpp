@@ -380,6 +380,8 @@ void TView::DisableCommands(const TCommandSet& s) {
 
 TCommandSet TView::GetCommands() { return gCommands; }
 
+TCommandSet TView::DefaultCommands() { return InitialCommands(); }
+
 void TView::SetCommands(const TCommandSet& s) {
   if (!(s == gCommands)) {
     gCommands = s;

@@ -156,6 +156,8 @@ class TView {
   static void DisableCommands(const TCommandSet& s);
   static TCommandSet GetCommands();
   static void SetCommands(const TCommandSet& s);
+  // The set a program starts with: all on but the window commands.
+  static TCommandSet DefaultCommands();
   static bool CommandSetChanged();
   static void ClearCommandSetChanged();
 
