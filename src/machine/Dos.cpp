@@ -340,7 +340,8 @@ std::uint16_t OpenHost(const std::string& full, const std::string& host, int fla
   return NewHandle(fd, full[0], host, handle);
 }
 
-std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNew, std::uint16_t& handle) {
+std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNew, std::uint16_t& handle,
+                         bool ownerOnly = false) {
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
   bool exists = false, isDir = false;
@@ -352,11 +353,15 @@ std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNe
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
     if (std::uint16_t rc = CheckAccess(host, pw, kDenyWrite)) return rc;
-    return OpenHost(full, host, O_RDWR | O_TRUNC, handle);
+    if (!ownerOnly) return OpenHost(full, host, O_RDWR | O_TRUNC, handle);
+    // An owner-only file is made anew, so that no reader keeps a handle to it.
+    if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
   }
   if (std::uint16_t rc = CheckAccess(ParentOf(host), "", kDenyWrite)) return rc;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, (attr & kAttrReadOnly) ? 0444 : 0666);
+  mode_t hostMode = ownerOnly ? 0600 : (attr & kAttrReadOnly) ? 0444 : 0666;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, hostMode);
   if (fd < 0) return ErrnoToDos(errno, kErrPathNotFound);
+  if (ownerOnly) ::fchmod(fd, 0600);  // whatever the umask
   ForgetHostDir(ParentOf(host));
   StampNewFile(host);
   return NewHandle(fd, full[0], host, handle);
@@ -584,6 +589,9 @@ std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& 
   if (isDir) return kErrAccessDenied;
   int access = mode & 3;
   if (access > 2) return kErrInvalidAccess;
+  // The read-only attribute holds for every user, the host's root included.
+  struct stat st {};
+  if (access != kOpenRead && ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
   if (std::uint16_t rc = CheckAccess(host, pw, access == kOpenRead ? kDenyRead
                                                  : access == kOpenWrite ? kDenyWrite
                                                                         : kDenyRead | kDenyWrite))
@@ -606,6 +614,14 @@ std::uint16_t Dos_CreateNew(std::string_view path, std::uint8_t attr, std::uint1
     gHandleGen = detail::MachineGeneration();
   }
   return CreateImpl(path, attr, true, handle);
+}
+
+std::uint16_t Dos_CreatePrivate(std::string_view path, std::uint16_t& handle) {
+  if (gHandleGen != detail::MachineGeneration()) {
+    Dos_CloseAll();
+    gHandleGen = detail::MachineGeneration();
+  }
+  return CreateImpl(path, 0, false, handle, true);
 }
 
 std::uint16_t Dos_Append(std::string_view path, std::uint16_t& handle) {

@@ -67,6 +67,9 @@ std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& 
 std::uint16_t Dos_Create(std::string_view path, std::uint8_t attr, std::uint16_t& handle);
 // Creates a new file; 80 when it exists.
 std::uint16_t Dos_CreateNew(std::string_view path, std::uint8_t attr, std::uint16_t& handle);
+// Creates or replaces a file that only its host owner may read or write
+// (host mode 0600): for files that hold passwords.
+std::uint16_t Dos_CreatePrivate(std::string_view path, std::uint16_t& handle);
 // Opens for writing at the end, creating the file when missing.
 std::uint16_t Dos_Append(std::string_view path, std::uint16_t& handle);
 std::uint16_t Dos_Read(std::uint16_t handle, std::span<std::uint8_t> buf, std::size_t& got);
