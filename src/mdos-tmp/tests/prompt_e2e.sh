@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# End to end in a real terminal (tmux): mdos shows its prompt, runs a batch
+# file that starts a host program with a DOS path argument, the program's
+# output appears, ERRORLEVEL is its exit code, the prompt comes back, and
+# EXIT ends mdos with code 0.
+set -euo pipefail
+mdos=${ZELK_BUILD:?}/src/mdos-tmp/mdos
+work=$(mktemp -d)
+sock=zelk-tmp-e2e-$$
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+m=$work/machine
+mkdir -p "$m/c/data" "$m/c/bin"
+cat >"$m/machine.toml" <<'TOML'
+ticks_per_second = 10000
+system_dir = "C:\\MDOS\\"
+
+[[drive]]
+letter = "C"
+path = "c"
+
+[[station]]
+consoles = 2
+TOML
+printf 'hello from the DOS file\n' >"$m/c/data/hello.txt"
+cat >"$m/c/bin/showfile" <<'SH'
+#!/bin/sh
+echo "arg=$1"
+cat "$1"
+exit 3
+SH
+chmod +x "$m/c/bin/showfile"
+printf '@ECHO OFF\r\nECHO batch starts\r\nSHOWFILE C:\\DATA\\HELLO.TXT\r\nIF ERRORLEVEL 3 IF NOT ERRORLEVEL 4 ECHO errorlevel is 3\r\n' >"$m/c/run.bat"
+
+pane() { tmux -L "$sock" capture-pane -p -t e2e; }
+# Waits (at most about 20 s) until the pane matches an extended regex.
+wait_for() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if pane | grep -Eq -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "FAIL: the terminal never showed /$1/; it shows:" >&2
+  pane >&2
+  exit 1
+}
+
+tmux -L "$sock" new-session -d -s e2e -x 100 -y 30 \
+  "env MDOS_MACHINE='$m' '$mdos'; echo \"mdos ended rc=\$?\"; sleep 30"
+wait_for '^C>'
+tmux -L "$sock" send-keys -t e2e 'PATH C:\BIN' Enter
+tmux -L "$sock" send-keys -t e2e 'RUN' Enter
+wait_for 'errorlevel is 3'
+out=$(pane)
+# The program got the host path of the DOS file and printed the file.
+grep -Fq "arg=$m/c/data/hello.txt" <<<"$out" || { echo "FAIL: no host path argument:"; echo "$out"; exit 1; }
+grep -Fq 'hello from the DOS file' <<<"$out" || { echo "FAIL: the program's output is missing:"; echo "$out"; exit 1; }
+# The prompt returns after the batch: the last line shown is "C>" again.
+for ((i = 0; i < 200; i++)); do
+  last=$(pane | grep -v '^$' | tail -n 1)
+  [ "$last" = "C>" ] && break
+  sleep 0.1
+done
+[ "$last" = "C>" ] || { echo "FAIL: the prompt did not come back, last line: '$last'"; pane; exit 1; }
+tmux -L "$sock" send-keys -t e2e 'EXIT' Enter
+wait_for 'mdos ended rc=0'
+echo "ok"
