@@ -1,0 +1,67 @@
+// Fuzzes the evaluation of a line: the input is split into an environment
+// (macro and register texts) and the line itself. Nothing may crash, hang or
+// end the program other than through the host's Exit with code 5.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/ResultFile.h"
+
+namespace {
+
+class TFuzzHost final : public calc::TCalcHost {
+ public:
+  std::map<std::string, std::string, std::less<>> env;
+  std::vector<std::uint8_t> file;
+  bool fileExists = false;
+
+  std::string Env(std::string_view name) override {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  }
+  bool ReadFileAt(std::string_view, std::size_t offset, std::span<std::uint8_t> out, std::size_t& got) override {
+    got = 0;
+    if (!fileExists) return false;
+    for (std::size_t i = offset; i < file.size() && got < out.size(); ++i) out[got++] = file[i];
+    return true;
+  }
+  bool WriteFileStart(std::string_view, std::span<const std::uint8_t> bytes) override {
+    if (file.size() < bytes.size()) file.resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file.begin());
+    fileExists = true;
+    return true;
+  }
+  void Bell() override {}
+  void Exit(int code, std::string_view) override {
+    if (code != 5) std::abort();
+  }
+};
+
+// Variables the fuzzer fills, in this order, from "\n"-separated parts.
+constexpr const char* kNames[] = {"MACRO", "MACRO1", "MAKRO", "AB", "BA", "R1", "R25", "X1"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  TFuzzHost host;
+  for (const char* name : kNames) {
+    const auto nl = input.find('\n');
+    if (nl == std::string_view::npos) break;
+    host.env[name] = std::string(input.substr(0, nl));
+    input.remove_prefix(nl + 1);
+  }
+  calc::TCalcSettings settings;
+  if (!input.empty() && (input[0] & 1)) settings.AngleFactor = 1;
+  if (!input.empty() && (input[0] & 2)) settings.ResultDir = "OFF";
+  // Lines of the dialog hold at most 127 characters; take up to 255 to
+  // reach the engine's own bounds.
+  const std::string_view line = input.substr(0, 255);
+  const machine::LineStr shown = calc::EvaluateLine(line, settings, host);
+  if (shown.size() > calc::kResultLineMax) std::abort();
+  return 0;
+}
