@@ -1,0 +1,203 @@
+// Consoles and processes: claims, own console, parent, per-console current
+// directories, and the system data image built from them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "machine/Dos.h"
+#include "machine/DosError.h"
+#include "machine/Registry.h"
+#include "machine/SysCalls.h"
+#include "machine/Sysdat.h"
+#include "machine/TestMachine.h"
+
+using namespace machine;
+
+namespace {
+
+// Runs body in a child process; the child's report (key=value lines) is
+// returned. The body returns its exit code.
+using TReport = std::map<std::string, std::string>;
+
+pid_t Spawn(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+void Report(const std::string& file, const std::string& key, const std::string& value) {
+  std::ofstream(file, std::ios::app) << key << "=" << value << "\n";
+}
+
+TReport ReadReport(const std::string& file) {
+  TReport r;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq != std::string::npos) r[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return r;
+}
+
+std::string CurDir() {
+  std::string d;
+  Dos_GetCurrentDir(0, d);
+  return std::string(1, Dos_GetCurrentDrive()) + ":\\" + d;
+}
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.cfg.stations = {TStationConfig{2, {}}, TStationConfig{3, {}}};
+    ASSERT_TRUE(m.Apply()) << m.LastError();
+    ASSERT_TRUE(m.WriteFile('C', "a/sub/x.txt", "x"));
+    ASSERT_TRUE(m.WriteFile('C', "b/y.txt", "y"));
+  }
+  TTestMachine m;
+};
+
+TEST_F(Registry, TwoConsolesKeepTheirOwnDirectoriesAndAChildsChoiceStays) {
+  int toP1[2], toP2[2];
+  ASSERT_EQ(::pipe(toP1), 0);
+  ASSERT_EQ(::pipe(toP2), 0);
+  std::string rep1 = m.Dir() + "/r1", rep2 = m.Dir() + "/r2";
+  pid_t p1 = Spawn([&] {
+    std::uint8_t vc = 0;
+    if (ClaimConsole(1, -1, vc)) return 10;
+    Report(rep1, "vc", std::to_string(vc));
+    if (Dos_ChDir("C:\\A")) return 11;
+    char c;
+    if (::read(toP1[0], &c, 1) != 1) return 12;  // wait until the other console chose its directory
+    Report(rep1, "after-other", CurDir());
+    // A program started on this console changes the directory and ends.
+    pid_t child = Spawn([] { return Dos_ChDir("SUB") == 0 && OwnConsole() >= 0 ? 0 : 1; });
+    Report(rep1, "child-rc", std::to_string(Wait(child)));
+    Report(rep1, "after-child", CurDir());
+    return 0;
+  });
+  pid_t p2 = Spawn([&] {
+    std::uint8_t vc = 0;
+    if (ClaimConsole(1, -1, vc)) return 10;
+    Report(rep2, "vc", std::to_string(vc));
+    if (Dos_ChDir("C:\\B")) return 11;
+    ::write(toP1[1], "x", 1);
+    char c;
+    if (::read(toP2[0], &c, 1) != 1) return 12;
+    Report(rep2, "end", CurDir());
+    return 0;
+  });
+  EXPECT_EQ(Wait(p1), 0);
+  ::write(toP2[1], "x", 1);
+  EXPECT_EQ(Wait(p2), 0);
+  TReport r1 = ReadReport(rep1), r2 = ReadReport(rep2);
+  EXPECT_NE(r1["vc"], r2["vc"]);
+  EXPECT_TRUE(r1["vc"] >= "2" && r1["vc"] <= "4") << r1["vc"];  // station 1 holds consoles 2..4
+  EXPECT_EQ(r1["after-other"], "C:\\A");
+  EXPECT_EQ(r1["child-rc"], "0");
+  EXPECT_EQ(r1["after-child"], "C:\\A\\SUB");
+  EXPECT_EQ(r2["end"], "C:\\B");
+}
+
+TEST_F(Registry, ClaimCodesAndEndedHoldersFreeTheirConsoles) {
+  std::uint8_t vc = 0;
+  EXPECT_EQ(ClaimConsole(7, -1, vc), kErrInvalidDrive);
+  EXPECT_EQ(ClaimConsole(0, 4, vc), kErrInvalidDrive);   // console 4 belongs to station 1
+  EXPECT_EQ(ClaimConsole(-1, 99, vc), kErrInvalidDrive);
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);
+  pid_t holder = Spawn([&] {
+    std::uint8_t v = 0;
+    if (ClaimConsole(0, 1, v) || v != 1) return 1;
+    char c;
+    return ::read(hold[0], &c, 1) == 1 ? 0 : 2;
+  });
+  // Wait until the holder has its claim.
+  for (int i = 0; i < 2000 && ConsoleClaims().empty(); ++i) P_Delay(1);
+  ASSERT_EQ(ConsoleClaims().size(), 1u);
+  EXPECT_EQ(ConsoleClaims()[0].name, "Tmp1");
+  EXPECT_EQ(ClaimConsole(0, 1, vc), kErrAccessDenied);
+  ASSERT_EQ(ClaimConsole(0, -1, vc), kErrNone);  // the station's other console
+  EXPECT_EQ(vc, 0);
+  EXPECT_EQ(OwnConsole(), 0);
+  ReleaseConsole(0);
+  EXPECT_EQ(OwnConsole(), -1);
+  ASSERT_EQ(ClaimConsole(0, 0, vc), kErrNone);
+  pid_t other = Spawn([] {
+    std::uint8_t v = 0;
+    return ClaimConsole(0, -1, v) == kQErrQueueInUse ? 0 : 1;  // station 0 is full
+  });
+  EXPECT_EQ(Wait(other), 0);
+  ::write(hold[1], "x", 1);
+  EXPECT_EQ(Wait(holder), 0);
+  EXPECT_EQ(ClaimConsole(0, 1, vc), kErrNone);  // the holder ended: console 1 is free again
+  EXPECT_EQ(vc, 1);
+  ReleaseConsole(1);
+}
+
+TEST_F(Registry, ProgramsSeeTheirCommandProcessorAsParentInTheSystemData) {
+  std::string rep = m.Dir() + "/rep";
+  pid_t tmp = Spawn([&] {
+    std::uint8_t vc = 0;
+    if (ClaimConsole(1, 3, vc)) return 10;
+    pid_t prog = Spawn([&] {
+      TSysdatImage sd = S_ReadSysdat();
+      TFarPtr me = P_PdAddr();
+      Report(rep, "same-seg", me.seg == S_Sysdat() ? "yes" : "no");
+      Report(rep, "running-is-own", sd.Word(TSysdatOfs::RunningPd) == me.off ? "yes" : "no");
+      std::uint16_t parent = sd.Word(me.off + TPdOfs::Parent);
+      Report(rep, "parent-name", sd.Text(parent + TPdOfs::Name, 8));
+      Report(rep, "parent-system", std::to_string(sd.Word(parent + TPdOfs::Flags) & 1));
+      Report(rep, "own-vc", std::to_string(sd.Byte(me.off + TPdOfs::Console)));
+      std::uint16_t ccb = sd.Word(static_cast<std::uint16_t>(sd.Word(TSysdatOfs::CcbTable) + 2 * 3));
+      Report(rep, "ccb-station", std::to_string(sd.Byte(ccb + TCcbOfs::Station)));
+      Report(rep, "ccb-vc", std::to_string(sd.Byte(ccb + TCcbOfs::Vc)));
+      Report(rep, "ccb-owner-is-own", sd.Word(ccb + TCcbOfs::Owner) == me.off ? "yes" : "no");
+      Report(rep, "printers", std::to_string(sd.Byte(TSysdatOfs::LcbCount)));
+      Report(rep, "ports", std::to_string(sd.Byte(TSysdatOfs::AcbCount)));
+      std::uint16_t rec = SE_SystemDirRecord(sd.Word(TSysdatOfs::RunningPd));
+      Report(rep, "sysdir", sd.Text(rec + TSysDirRecOfs::Path, 9));
+      return 0;
+    });
+    return Wait(prog);
+  });
+  ASSERT_EQ(Wait(tmp), 0);
+  TReport r = ReadReport(rep);
+  EXPECT_EQ(r["same-seg"], "yes");
+  EXPECT_EQ(r["running-is-own"], "yes");
+  EXPECT_EQ(r["parent-name"], "Tmp3    ");
+  EXPECT_EQ(r["parent-system"], "1");
+  EXPECT_EQ(r["own-vc"], "3");
+  EXPECT_EQ(r["ccb-station"], "1");
+  EXPECT_EQ(r["ccb-vc"], "3");
+  EXPECT_EQ(r["ccb-owner-is-own"], "yes");
+  EXPECT_EQ(r["printers"], "3");
+  EXPECT_EQ(r["ports"], "2");
+  EXPECT_EQ(r["sysdir"], std::string("C:\\MDOS\\") + '\0');
+}
+
+TEST_F(Registry, AProgramFromAPlainShellHasNoCommandProcessorParent) {
+  // This test process holds no console and was not started by a command processor.
+  TSysdatImage sd = S_ReadSysdat();
+  TFarPtr me = P_PdAddr();
+  std::uint16_t parent = sd.Word(me.off + TPdOfs::Parent);
+  ASSERT_NE(parent, 0);
+  EXPECT_NE(sd.Text(parent + TPdOfs::Name, 3), "Tmp");
+  EXPECT_EQ(OwnConsole(), -1);
+  TProcessView v = ViewOfProcess(::getpid());
+  EXPECT_FALSE(v.parentIsProcessor);
+  EXPECT_EQ(v.vc, -1);
+}
+
+}  // namespace
