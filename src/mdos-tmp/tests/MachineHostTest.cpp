@@ -1,0 +1,87 @@
+// The command processor on a real (throw-away) machine: host files behind
+// the drives, programs started as host processes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "machine/TestMachine.h"
+#include "mdos-tmp/CommandProcessor.h"
+#include "mdos-tmp/MachineHost.h"
+
+namespace tmp {
+namespace {
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return in ? s.str() : std::string("<missing>");
+}
+
+class MachineHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m.WriteFile('C', "data/a.txt", "alpha\r\n"));
+    // PROG shows what it was given and ends with code 7.
+    ASSERT_TRUE(m.WriteFile('C', "bin/prog",
+                            "#!/bin/sh\necho \"arg1=$1\"\necho \"arg2=$2\"\necho \"cwd=$(pwd)\"\n"
+                            "echo \"mdos_path=$MDOS_PATH\"\necho \"path=$PATH\"\necho \"user=$USERNAME\"\nexit 7\n"));
+    ASSERT_TRUE(m.WriteFile('C', "bin/upper", "#!/bin/sh\ntr a-z A-Z\n"));
+    ::chmod((m.Drive('C') + "/bin/prog").c_str(), 0755);
+    ::chmod((m.Drive('C') + "/bin/upper").c_str(), 0755);
+    p.Env().Set("PATH", "C:\\BIN");
+    p.Env().Set("USERNAME", "ANNA");
+  }
+  machine::TTestMachine m{true};
+  TMachineHost host{"/usr/bin:/bin"};
+  TCommandProcessor p{host};
+};
+
+TEST_F(MachineHostTest, ProgramsGetHostPathsTheDirectoryAndBothPaths) {
+  ASSERT_TRUE(m.WriteFile('C', "t.bat",
+                          "@ECHO OFF\r\nCD DATA\r\nPROG A.TXT /X > C:\\OUT.TXT\r\n"
+                          "IF ERRORLEVEL 7 ECHO seven>> C:\\OUT.TXT\r\n"));
+  ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
+  EXPECT_EQ(p.ErrorLevel(), 7);
+  std::string c = m.Drive('C');
+  EXPECT_EQ(ReadHost(c + "/out.txt"), "arg1=" + c + "/data/a.txt\narg2=/X\ncwd=" + c +
+                                          "/data\nmdos_path=C:\\BIN\npath=/usr/bin:/bin\nuser=ANNA\nseven\r\n");
+}
+
+TEST_F(MachineHostTest, PipesAndFileCommandsWorkOnHostFiles) {
+  ASSERT_TRUE(m.WriteFile('C', "t.bat",
+                          "@ECHO OFF\r\nECHO piped | UPPER > C:\\UP.TXT\r\nCOPY C:\\DATA\\A.TXT D:\\ > NUL\r\n"
+                          "REN D:\\A.TXT B.TXT\r\nMD D:\\NEW\r\nTYPE D:\\B.TXT > D:\\NEW\\C.TXT\r\n"
+                          "DEL C:\\DATA\\A.TXT\r\n"));
+  ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
+  EXPECT_EQ(ReadHost(m.Drive('C') + "/up.txt"), "PIPED\r\n");
+  EXPECT_EQ(ReadHost(m.Drive('D') + "/b.txt"), "alpha\r\n");
+  EXPECT_EQ(ReadHost(m.Drive('D') + "/new/c.txt"), "alpha\r\n");
+  EXPECT_EQ(ReadHost(m.Drive('D') + "/a.txt"), "<missing>");
+  EXPECT_EQ(ReadHost(m.Drive('C') + "/data/a.txt"), "<missing>");
+  // The pipe's temporary file is gone again.
+  std::vector<TFound> left;
+  host.Find("C:\\*.$$$", 0, left);
+  EXPECT_TRUE(left.empty());
+}
+
+TEST_F(MachineHostTest, AMissingOrBrokenProgramIsReported) {
+  ASSERT_TRUE(m.WriteFile('C', "bin/broken.exe", "not a program"));
+  ::chmod((m.Drive('C') + "/bin/broken.exe").c_str(), 0755);
+  TRunRequest req;
+  req.program = "C:\\BIN\\BROKEN.EXE";
+  int code = -1;
+  EXPECT_NE(host.Run(req, code), 0);
+  req.program = "C:\\BIN\\NONE.EXE";
+  EXPECT_NE(host.Run(req, code), 0);
+  req.program = "C:\\BIN\\PROG.EXE";
+  req.stdoutPath = "NUL";
+  EXPECT_EQ(host.Run(req, code), 0);
+  EXPECT_EQ(code, 7);
+}
+
+}  // namespace
+}  // namespace tmp
