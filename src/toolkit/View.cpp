@@ -563,6 +563,10 @@ void TGroup::ForEach(const std::function<void(TView&)>& fn) {
 }
 
 TCommand TGroup::ExecView(TView& view) {
+  if (&view == this) return cmCancel;
+  for (TView* o = owner; o != nullptr; o = o->owner) {
+    if (o == &view) return cmCancel;
+  }
   bool inserted = false;
   std::uint16_t saveOptions = view.options;
   TView* saveCurrent = current_;

@@ -16,13 +16,18 @@
 namespace ui {
 
 // Kinds, in the low three bits of the options.
-enum : std::uint16_t { mfWarning = 0, mfError = 1, mfInformation = 2, mfConfirmation = 3, mfSorry = 4 };
+inline constexpr std::uint16_t mfWarning = 0;
+inline constexpr std::uint16_t mfError = 1;
+inline constexpr std::uint16_t mfInformation = 2;
+inline constexpr std::uint16_t mfConfirmation = 3;
+inline constexpr std::uint16_t mfSorry = 4;
 // Buttons.
-enum : std::uint16_t {
-  mfYesButton = 0x0100, mfNoButton = 0x0200, mfOKButton = 0x0400, mfCancelButton = 0x0800,
-  mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton,
-  mfOKCancel = mfOKButton | mfCancelButton,
-};
+inline constexpr std::uint16_t mfYesButton = 0x0100;
+inline constexpr std::uint16_t mfNoButton = 0x0200;
+inline constexpr std::uint16_t mfOKButton = 0x0400;
+inline constexpr std::uint16_t mfCancelButton = 0x0800;
+inline constexpr std::uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
+inline constexpr std::uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 
 inline constexpr int kMessageBoxWidth = 40;
 inline constexpr int kMessageBoxHeight = 11;
