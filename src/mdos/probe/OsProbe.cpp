@@ -6,11 +6,16 @@
 //   mdos_osprobe send N TEXT     start-up, then send TEXT to station N
 //   mdos_osprobe receive         start-up, then take one message
 //   mdos_osprobe indicator       start-up, then the mail indicator
+//   mdos_osprobe status          start-up, then the process lines of the
+//                                own station, the printer cells, the printer
+//                                map and the settings line
 
 #include <string>
 
 #include "mdos/Init.h"
 #include "mdos/Mail.h"
+#include "mdos/PrintMap.h"
+#include "mdos/Status.h"
 #include "mdos/SysCalls.h"
 
 namespace {
@@ -59,6 +64,14 @@ int main(int argc, char** argv) {
   }
   if (cmd == "indicator") {
     mdos::OsWrite("IND [" + mdos::MailIndicator() + "]\r\n");
+    return 0;
+  }
+  if (cmd == "status") {
+    const mdos::TOsState& os = mdos::Os();
+    for (unsigned vc = os.StationFirstVC; vc <= os.StationLastVC; ++vc)
+      mdos::OsWrite("[" + mdos::ProcessLine(vc, true) + "]\r\n");
+    for (unsigned n = 0; n < 4; ++n) mdos::OsWrite("[" + mdos::PrinterCell(n) + "]\r\n");
+    mdos::OsWrite(mdos::PrintMapText() + "\r\n" + mdos::ConsoleFlagsText() + "\r\n");
     return 0;
   }
   mdos::OsWrite(StateLine());
