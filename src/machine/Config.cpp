@@ -230,6 +230,11 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
       std::string p = "station[" + std::to_string(i) + "].";
       r.CheckKeys(t, p, {"consoles", "lpt", "com"});
       TStationConfig s;
+      // The default map names only devices the machine has.
+      for (auto& d : s.printMap.lpt)
+        if (d >= c.printers) d = 255;
+      for (auto& d : s.printMap.com)
+        if (d >= c.auxPorts) d = 255;
       r.Int(t, p, "consoles", s.consoles, 1, 16);
       r.Devices(t, p, "lpt", s.printMap.lpt, std::max(1u, c.printers));
       r.Devices(t, p, "com", s.printMap.com, std::max(1u, c.auxPorts));

@@ -1,0 +1,157 @@
+// machine.toml: a full file read back, and clear errors for bad ones.
+#include <gtest/gtest.h>
+
+#include "machine/Config.h"
+#include "machine/Machine.h"
+#include "machine/TestMachine.h"
+#include "machine/Ticks.h"
+
+using namespace machine;
+
+namespace {
+
+const char* kFull = R"(machine_number = 3
+machine_name = "OFFICE"
+ticks_per_second = 50
+colour = false
+screen_rows = 43
+dos_version = 0x63
+lastdrive = "h"
+system_dir = "C:\\SYSTEM\\"
+printers = 2
+aux_ports = 1
+
+[[drive]]
+letter = "C"
+path = "/srv/dos"
+
+[[drive]]
+letter = "A"
+path = "floppy"
+kind = "removable"
+
+[[drive]]
+letter = "N"
+target = "C:\\WORK"
+
+[[station]]
+consoles = 2
+lpt = [0, -1, 1]
+com = [0, -1]
+
+[[station]]
+consoles = 3
+
+[[console_map]]
+vc = 3
+lpt = [1, 1, 1]
+
+[security]
+enabled = true
+area = 0x35A
+default_rights = 0x0DD0
+
+[[user]]
+login = "anna"
+user = 5
+group = 1
+default_rights = 0x0D00
+
+[sysdat]
+image = "fixed.bin"
+own_pd_segment = 0x2000
+)";
+
+TEST(Config, AFullFileIsReadAndWrittenBackTheSame) {
+  TConfig c;
+  TConfigError e;
+  ASSERT_TRUE(ParseConfig(kFull, "machine.toml", c, e)) << e.Text();
+  EXPECT_EQ(c.machineNumber, 3);
+  EXPECT_EQ(c.machineName, "OFFICE");
+  EXPECT_EQ(c.ticksPerSecond, 50u);
+  EXPECT_FALSE(c.colour);
+  EXPECT_EQ(c.screenRows, 43u);
+  EXPECT_EQ(c.dosVersionMinor, 0x63);
+  EXPECT_EQ(c.lastDrive, 'H');
+  EXPECT_EQ(c.systemDir, "C:\\SYSTEM\\");
+  ASSERT_EQ(c.drives.size(), 3u);
+  EXPECT_EQ(c.Drive('A')->kind, TDriveKind::Removable);
+  EXPECT_EQ(c.Drive('N')->target, "C:\\WORK");
+  EXPECT_EQ(c.ConsoleCount(), 5u);
+  EXPECT_EQ(c.StationOfConsole(1), 0);
+  EXPECT_EQ(c.StationOfConsole(2), 1);
+  EXPECT_EQ(c.StationOfConsole(5), -1);
+  EXPECT_EQ(c.FirstConsoleOf(1), 2u);
+  EXPECT_EQ(c.PrintMapOf(0).lpt, (std::array<std::uint8_t, 3>{0, 255, 1}));
+  EXPECT_EQ(c.PrintMapOf(3).lpt, (std::array<std::uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(c.PrintMapOf(4).lpt, (std::array<std::uint8_t, 3>{0, 1, 255}));  // only two printers
+  EXPECT_TRUE(c.security);
+  EXPECT_EQ(c.securityArea, 0x35A);
+  ASSERT_EQ(c.users.size(), 1u);
+  EXPECT_EQ(c.users[0].defaultRights, 0x0D00);
+  EXPECT_EQ(c.ownPdSegment.value_or(0), 0x2000);
+
+  TConfig again;
+  ASSERT_TRUE(ParseConfig(FormatConfig(c), "again.toml", again, e)) << e.Text() << "\n" << FormatConfig(c);
+  EXPECT_EQ(FormatConfig(again), FormatConfig(c));
+}
+
+TEST(Config, BadFilesNameFileLineAndKey) {
+  struct {
+    const char* text;
+    unsigned line;
+    const char* key;
+  } cases[] = {
+      {"machine_name = \"X\"\nticks = 5\n", 2, "ticks"},                             // unknown key
+      {"ticks_per_second = \"fast\"\n", 1, "ticks_per_second"},                     // wrong type
+      {"\n\nticks_per_second = 0\n", 3, "ticks_per_second"},                        // out of range
+      {"screen_rows = 60\n", 1, "screen_rows"},
+      {"[[drive]]\nletter = \"CC\"\npath = \"/\"\n", 2, "drive[0].letter"},
+      {"[[drive]]\nletter = \"C\"\npath = \"/\"\nkind = \"tape\"\n", 4, "drive[0].kind"},
+      {"[[drive]]\nletter = \"C\"\npath = \"/\"\n[[drive]]\nletter = \"c\"\npath = \"/x\"\n", 5, "drive[1].letter"},
+      {"[[station]]\nconsoles = 2\nlpt = [0, 7, 1]\n", 3, "station[0].lpt"},
+      {"[security]\narea = 0x400\n", 2, "security.area"},
+      {"[[user]]\nlogin = \"a\"\nuser = 64\n", 3, "user[0].user"},
+      {"machine_name = \"a name far too long\"\n", 1, "machine_name"},
+      {"colour = yes\n", 1, ""},  // a TOML syntax error
+  };
+  for (const auto& c : cases) {
+    TConfig cfg;
+    TConfigError e;
+    EXPECT_FALSE(ParseConfig(c.text, "m.toml", cfg, e)) << c.text;
+    EXPECT_EQ(e.file, "m.toml");
+    EXPECT_EQ(e.line, c.line) << c.text << e.Text();
+    EXPECT_EQ(e.key, c.key) << c.text << e.Text();
+    EXPECT_FALSE(e.message.empty());
+  }
+  TConfig cfg;
+  TConfigError e;
+  ASSERT_FALSE(ParseConfig("\n\nticks = 5\n", "dir/machine.toml", cfg, e));
+  EXPECT_EQ(e.Text(), "dir/machine.toml:3: key 'ticks': unknown key");
+  ASSERT_FALSE(ParseConfig("[[drive]]\nletter = \"N\"\ntarget = \"Q:\\\\X\"\n", "m.toml", cfg, e));
+  EXPECT_EQ(e.key, "drive.N.target");  // a mapped drive into nothing
+}
+
+TEST(Config, OpeningAMachineDirectoryCreatesDefaultsAndAppliesTheTick) {
+  TTestMachine m;  // 10 000 ticks a second
+  EXPECT_EQ(TicksPerSecond(), 10000u);
+  EXPECT_EQ(Machine().Dir(), m.Dir());
+  TConfigError e;
+  std::string fresh = m.Dir() + "/fresh/machine";
+  ASSERT_TRUE(OpenMachine(fresh, e)) << e.Text();
+  EXPECT_EQ(Machine().Config().ticksPerSecond, 60u);
+  ASSERT_NE(Machine().Config().Drive('C'), nullptr);
+  EXPECT_EQ(Machine().Config().Drive('C')->hostDir, "/");
+  EXPECT_EQ(Machine().Config().ConsoleCount(), 4u);
+  EXPECT_EQ(Machine().Config().printers, 3u);
+  EXPECT_EQ(Machine().Config().auxPorts, 2u);
+  EXPECT_FALSE(Machine().Config().security);
+  // A bad file keeps the machine that was open.
+  ASSERT_TRUE(WriteStateFile(fresh + "/machine.toml", "printers = -1\n"));
+  EXPECT_FALSE(OpenMachine(fresh, e));
+  EXPECT_EQ(e.key, "printers");
+  EXPECT_EQ(Machine().Dir(), fresh);
+  EXPECT_EQ(Machine().Config().printers, 3u);
+}
+
+}  // namespace
