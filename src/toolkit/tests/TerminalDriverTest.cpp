@@ -1,0 +1,502 @@
+#include "toolkit/TerminalDriver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "machine/Cp437.h"
+
+namespace {
+
+using toolkit::TScreenBuffer;
+using toolkit::TScreenEncoder;
+using toolkit::TTermCaps;
+
+// A small model of an xterm-like terminal (autowrap off), for exactly the
+// controls the encoder may send. Anything else fails the test.
+class TTermModel {
+ public:
+  struct TCell {
+    char32_t ch = U' ';
+    int fg = -1, bg = -1;  // ANSI colour numbers 0..15, -1 default
+    int flags = 0;         // 1 bold, 2 underline, 4 reverse
+  };
+  TTermModel(int w, int h) : w_(w), h_(h), cells_(static_cast<std::size_t>(w * h)) {}
+
+  void Feed(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b == 0x1b) {
+        ASSERT_LT(i + 1, s.size()) << "escape at end";
+        ASSERT_EQ(s[i + 1], '[') << "only CSI sequences expected";
+        std::size_t j = i + 2;
+        std::string params;
+        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';' || s[j] == '?' || s[j] == ' ')) params += s[j++];
+        ASSERT_LT(j, s.size()) << "cut-off CSI";
+        Csi(params, s[j]);
+        i = j + 1;
+      } else if (b == '\r') {
+        x_ = 0, ++i;
+      } else if (b == '\n') {
+        ASSERT_LT(y_ + 1, h_) << "line feed at the bottom would scroll";
+        ++y_, ++i;
+      } else if (b == '\b') {
+        if (x_ > 0) --x_;
+        ++i;
+      } else {
+        ASSERT_GE(b, 0x20) << "unexpected control " << int(b);
+        char32_t u = b;
+        std::size_t len = 1;
+        if (b >= 0xF0) u = b & 7, len = 4;
+        else if (b >= 0xE0) u = b & 15, len = 3;
+        else if (b >= 0xC0) u = b & 31, len = 2;
+        for (std::size_t k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        Print(u);
+        i += len;
+      }
+    }
+  }
+  const TCell& At(int x, int y) const { return cells_[static_cast<std::size_t>(y * w_ + x)]; }
+  int X() const { return x_; }
+  int Y() const { return y_; }
+  bool CursorVisible() const { return cursorVisible_; }
+
+ private:
+  static std::vector<int> Nums(const std::string& p, std::size_t want, int def) {
+    std::vector<int> v;
+    std::string cur;
+    for (char c : p + ";") {
+      if (c == ';') {
+        v.push_back(cur.empty() ? def : std::stoi(cur));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    while (v.size() < want) v.push_back(def);
+    return v;
+  }
+  void Print(char32_t u) {
+    TCell& c = cells_[static_cast<std::size_t>(y_ * w_ + x_)];
+    c = TCell{u, fg_, bg_, flags_};
+    last_ = u;
+    if (x_ < w_ - 1) ++x_;
+  }
+  void Erase(int x0, int x1, int y) {
+    for (int x = x0; x < x1; ++x) cells_[static_cast<std::size_t>(y * w_ + x)] = TCell{U' ', fg_, bg_, 0};
+  }
+  void Csi(const std::string& p, char f) {
+    if (!p.empty() && p[0] == '?') {
+      ASSERT_TRUE(f == 'h' || f == 'l');
+      if (p == "?25") cursorVisible_ = f == 'h';
+      return;
+    }
+    switch (f) {
+      case 'H': {
+        auto n = Nums(p, 2, 1);
+        y_ = n[0] - 1, x_ = n[1] - 1;
+        break;
+      }
+      case 'A': y_ -= Nums(p, 1, 1)[0]; break;
+      case 'B': y_ += Nums(p, 1, 1)[0]; break;
+      case 'C': x_ += Nums(p, 1, 1)[0]; break;
+      case 'D': x_ -= Nums(p, 1, 1)[0]; break;
+      case 'd': y_ = Nums(p, 1, 1)[0] - 1; break;
+      case 'G': x_ = Nums(p, 1, 1)[0] - 1; break;
+      case 'b': {
+        int n = Nums(p, 1, 1)[0];
+        while (n-- > 0) Print(last_);
+        break;
+      }
+      case 'K': ASSERT_TRUE(p.empty()); Erase(x_, w_, y_); break;
+      case 'J':
+        ASSERT_EQ(p, "2");
+        for (int y = 0; y < h_; ++y) Erase(0, w_, y);
+        break;
+      case 'q': break;  // cursor shape
+      case 'm':
+        for (int n : Nums(p, 1, 0)) {
+          if (n == 0) fg_ = bg_ = -1, flags_ = 0;
+          else if (n == 1) flags_ |= 1;
+          else if (n == 4) flags_ |= 2;
+          else if (n == 7) flags_ |= 4;
+          else if (n == 22) flags_ &= ~1;
+          else if (n == 24) flags_ &= ~2;
+          else if (n == 27) flags_ &= ~4;
+          else if (n >= 30 && n <= 37) fg_ = n - 30;
+          else if (n >= 90 && n <= 97) fg_ = n - 90 + 8;
+          else if (n >= 40 && n <= 47) bg_ = n - 40;
+          else if (n >= 100 && n <= 107) bg_ = n - 100 + 8;
+          else FAIL() << "SGR " << n;
+        }
+        break;
+      default: FAIL() << "unexpected CSI " << p << f;
+    }
+    ASSERT_TRUE(x_ >= 0 && x_ < w_ && y_ >= 0 && y_ < h_) << "cursor left the screen: " << p << f;
+  }
+  int w_, h_;
+  std::vector<TCell> cells_;
+  int x_ = 0, y_ = 0;
+  int fg_ = -1, bg_ = -1, flags_ = 0;
+  char32_t last_ = U' ';
+  bool cursorVisible_ = true;
+};
+
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int AnsiColour(int pc) { return kAnsiOfPc[pc & 7] + (pc & 8); }
+
+// Checks that the model shows `screen` the way a PC would.
+void ExpectShows(const TTermModel& t, const TScreenBuffer& screen, bool mono, const std::string& where) {
+  for (int y = 0; y < screen.Height(); ++y) {
+    for (int x = 0; x < screen.Width(); ++x) {
+      const auto& c = screen.At(x, y);
+      const auto& m = t.At(x, y);
+      const bool blank = c.ch == 0 || c.ch == ' ' || c.ch == 0xFF;
+      const char32_t want = blank ? U' ' : machine::Cp437ToUnicode(c.ch);
+      if (!mono) {
+        ASSERT_EQ(m.ch, want) << where << " char at " << x << "," << y;
+        ASSERT_EQ(m.bg, AnsiColour(c.attr >> 4)) << where << " background at " << x << "," << y;
+        if (!blank) {
+          ASSERT_EQ(m.fg, AnsiColour(c.attr & 15)) << where << " foreground at " << x << "," << y;
+        }
+      } else {
+        const bool invisible = (c.attr & 0x77) == 0;
+        ASSERT_EQ(m.ch, invisible ? U' ' : want) << where << " char at " << x << "," << y;
+        int flags = (c.attr & 8) ? 1 : 0;
+        if (((c.attr >> 4) & 7) == 7) flags |= 4;
+        else if ((c.attr & 7) == 1) flags |= 2;
+        if (invisible) flags = 0;
+        if (blank || invisible) {
+          ASSERT_EQ(m.flags & 6, flags & 6) << where << " mono flags at " << x << "," << y;
+        } else {
+          ASSERT_EQ(m.flags, flags) << where << " mono flags at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Random edits of the kinds views make: filled boxes, text runs, attribute
+// changes of a line, single cells.
+void Mutate(TScreenBuffer& s, std::mt19937& rng) {
+  auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int w = s.Width(), h = s.Height();
+  switch (r(4)) {
+    case 0: {
+      int x0 = r(w), y0 = r(h), x1 = x0 + 1 + r(w - x0), y1 = y0 + 1 + r(h - y0);
+      const std::uint8_t ch = r(3) == 0 ? ' ' : static_cast<std::uint8_t>(r(256));
+      const auto attr = static_cast<std::uint8_t>(r(256));
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) s.At(x, y) = {ch, attr};
+      break;
+    }
+    case 1: {
+      int x = r(w), y = r(h), n = 1 + r(30);
+      const auto attr = static_cast<std::uint8_t>(r(256));
+      for (int k = 0; k < n && x + k < w; ++k) s.At(x + k, y) = {static_cast<std::uint8_t>(r(256)), attr};
+      break;
+    }
+    case 2: {
+      int x = r(w), y = r(h), n = 1 + r(40);
+      const auto attr = static_cast<std::uint8_t>(r(256));
+      for (int k = 0; k < n && x + k < w; ++k) s.At(x + k, y).attr = attr;
+      break;
+    }
+    default: {
+      for (int k = 0; k < 5; ++k) s.At(r(w), r(h)) = {static_cast<std::uint8_t>(r(256)), static_cast<std::uint8_t>(r(256))};
+    }
+  }
+}
+
+struct TEncoderCase {
+  const char* name;
+  TTermCaps caps;
+  int termW, termH;
+};
+
+TEST(ScreenEncoder, TerminalShowsEveryBufferAfterEachFlush) {
+  TTermCaps colour;
+  colour.rep = true, colour.bce = true;
+  TTermCaps plain;  // no repeat, no background erase
+  TTermCaps mono = colour;
+  mono.monochrome = true;
+  TTermCaps monoPlain;
+  monoPlain.monochrome = true;
+  const TEncoderCase cases[] = {
+      {"colour 80x25", colour, 80, 25},  {"colour in a wider terminal", colour, 100, 30},
+      {"plain terminal", plain, 80, 25}, {"monochrome", mono, 80, 25},
+      {"monochrome plain", monoPlain, 80, 25},
+  };
+  for (const TEncoderCase& c : cases) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      std::mt19937 rng(seed);
+      TScreenEncoder enc;
+      enc.Configure(c.caps, c.termW, c.termH);
+      TTermModel term(c.termW, c.termH);
+      TScreenBuffer screen(80, 25);
+      for (int step = 0; step < 60; ++step) {
+        const int edits = step == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < edits; ++k) Mutate(screen, rng);
+        if (step == 30) enc.Invalidate();  // as after a resume: full repaint
+        std::string out;
+        enc.Encode(screen, out);
+        term.Feed(out);
+        if (testing::Test::HasFatalFailure()) return;
+        ExpectShows(term, screen, c.caps.monochrome,
+                    std::string(c.name) + " seed " + std::to_string(seed) + " step " + std::to_string(step));
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(ScreenEncoder, SendsOnlyWhatChanged) {
+  TTermCaps caps;
+  caps.rep = caps.bce = true;
+  TScreenEncoder enc;
+  enc.Configure(caps, 80, 25);
+  TScreenBuffer screen(80, 25);
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 80; ++x) screen.At(x, y) = {static_cast<std::uint8_t>('A' + (x + y) % 26), 0x1E};
+  std::string out;
+  EXPECT_EQ(enc.Encode(screen, out), 2000);
+  out.clear();
+  EXPECT_EQ(enc.Encode(screen, out), 0);
+  EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
+
+  screen.At(40, 12) = {'#', 0x1E};
+  EXPECT_EQ(enc.Encode(screen, out), 1);
+  EXPECT_EQ(out, "\x1b[13;41H#");
+
+  // A blank whose foreground alone changed looks the same: nothing to send.
+  screen.At(0, 0) = {' ', 0x10};
+  out.clear();
+  enc.Encode(screen, out);
+  screen.At(0, 0) = {' ', 0x1F};
+  out.clear();
+  EXPECT_EQ(enc.Encode(screen, out), 1);
+  EXPECT_EQ(out, "");
+}
+
+TEST(ScreenEncoder, CursorFollowsTheProgram) {
+  TTermCaps caps;
+  caps.rep = caps.bce = true;
+  TScreenEncoder enc;
+  enc.Configure(caps, 80, 25);
+  TTermModel term(80, 25);
+  TScreenBuffer screen(80, 25);
+  std::string out;
+  enc.Encode(screen, out);
+  struct Step {
+    int x, y;
+    bool visible;
+  } steps[] = {{10, 5, true}, {11, 5, true}, {0, 24, true}, {79, 0, true}, {3, 3, false}, {5, 7, true}};
+  for (const Step& s : steps) {
+    enc.SetCursor(s.x, s.y, s.visible, false);
+    enc.EncodeCursor(out);
+    term.Feed(out);
+    out.clear();
+    EXPECT_EQ(term.CursorVisible(), s.visible);
+    if (s.visible) {
+      EXPECT_EQ(term.X(), s.x);
+      EXPECT_EQ(term.Y(), s.y);
+    }
+    EXPECT_FALSE(enc.CursorPending());
+  }
+  // Drawing moves the terminal's cursor; the flush puts it back.
+  screen.At(70, 20) = {'x', 0x07};
+  enc.Encode(screen, out);
+  enc.EncodeCursor(out);
+  term.Feed(out);
+  EXPECT_EQ(term.X(), 5);
+  EXPECT_EQ(term.Y(), 7);
+}
+
+TEST(ScreenEncoder, BoxCharactersBecomeUnicodeGlyphs) {
+  TTermCaps caps;
+  TScreenEncoder enc;
+  enc.Configure(caps, 80, 25);
+  TScreenBuffer screen(80, 25);
+  const std::string box = "\xC9\xCD\xBB\xBA\xC8\xBC\xDA\xC4\xBF\xB3\xC0\xD9\xB0\xB1\xB2\xDB";
+  for (std::size_t i = 0; i < box.size(); ++i) screen.At(static_cast<int>(i), 0) = {static_cast<std::uint8_t>(box[i]), 0x07};
+  std::string out;
+  enc.Encode(screen, out);
+  EXPECT_NE(out.find("\u2554\u2550\u2557\u2551\u255A\u255D\u250C\u2500\u2510\u2502\u2514\u2518\u2591\u2592\u2593\u2588"),
+            std::string::npos);
+}
+
+// ---- the driver on a pseudo terminal ----
+
+class TPtyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    setenv("TERM", "xterm-256color", 1);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  std::string ReadMaster() {
+    std::string got;
+    char buf[8192];
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) break;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  std::unique_ptr<toolkit::TTerminalDriver> Open() {
+    toolkit::TTerminalOptions o;
+    o.inFd = o.outFd = slave_;
+    o.escapeDelayMs = 20;
+    std::string error;
+    auto d = toolkit::TTerminalDriver::Open(o, error);
+    EXPECT_NE(d, nullptr) << error;
+    return d;
+  }
+  int master_ = -1, slave_ = -1;
+  termios before_{};
+};
+
+TEST_F(TPtyTest, EntersAndLeavesTheAlternateScreenAndRestoresTheMode) {
+  {
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    const std::string enter = ReadMaster();
+    EXPECT_NE(enter.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(enter.find("\x1b[?1006h"), std::string::npos) << "SGR mouse reporting on";
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+    std::string error;
+    toolkit::TTerminalOptions o;
+    o.inFd = o.outFd = slave_;
+    EXPECT_EQ(toolkit::TTerminalDriver::Open(o, error), nullptr) << "a second driver on the same terminal";
+    EXPECT_FALSE(error.empty());
+
+    d->Suspend();
+    EXPECT_NE(ReadMaster().find("\x1b[?1049l"), std::string::npos);
+    termios mid{};
+    tcgetattr(slave_, &mid);
+    EXPECT_EQ(mid.c_lflag, before_.c_lflag) << "normal mode while suspended";
+    d->Resume();
+    EXPECT_NE(ReadMaster().find("\x1b[?1049h"), std::string::npos);
+  }
+  const std::string leave = ReadMaster();
+  EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(leave.find("\x1b[?1000l"), std::string::npos);
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  EXPECT_EQ(after.c_oflag, before_.c_oflag);
+}
+
+TEST_F(TPtyTest, KeysAndMouseArriveDecoded) {
+  auto d = Open();
+  ASSERT_NE(d, nullptr);
+  ReadMaster();
+  Type("\x1bx\x1b[18;2~\x1b[20;5~\x1b[1;3S\r\x7f\x1b[<0;5;3M\x1b[<0;5;3m");
+  struct Want {
+    toolkit::TRawInput::Kind kind;
+    std::uint16_t code;
+  } wants[] = {{toolkit::TRawInput::Key, 0x2D00},     {toolkit::TRawInput::Key, 0x5A00}, {toolkit::TRawInput::Key, 0x6600},
+               {toolkit::TRawInput::Key, 0x6B00},     {toolkit::TRawInput::Key, 0x000D}, {toolkit::TRawInput::Key, 0x0008},
+               {toolkit::TRawInput::MouseDown, 0},    {toolkit::TRawInput::MouseUp, 0}};
+  for (const Want& w : wants) {
+    toolkit::TRawInput ev;
+    ASSERT_TRUE(d->WaitInput(ev, 2000));
+    EXPECT_EQ(ev.kind, w.kind);
+    if (w.kind == toolkit::TRawInput::Key) {
+      EXPECT_EQ(ev.keyCode, w.code) << std::hex << ev.keyCode;
+    } else {
+      EXPECT_EQ(ev.x * 100 + ev.y, 402);
+    }
+  }
+  // A lone ESC is Esc once the escape delay has passed.
+  Type("\x1b");
+  toolkit::TRawInput ev;
+  ASSERT_TRUE(d->WaitInput(ev, 2000));
+  EXPECT_EQ(ev.keyCode, 0x001B);
+  EXPECT_FALSE(d->WaitInput(ev, 0));
+  EXPECT_FALSE(d->InputPending());
+  Type("q");
+  EXPECT_TRUE(d->InputPending());
+  ASSERT_TRUE(d->WaitInput(ev, 0));
+  EXPECT_EQ(ev.keyCode, 'q');
+}
+
+TEST_F(TPtyTest, ResizeIsReportedAndASmallTerminalGetsAMessage) {
+  auto d = Open();
+  ASSERT_NE(d, nullptr);
+  TScreenBuffer screen(80, 25);
+  d->Flush(screen);
+  ReadMaster();
+  struct Step {
+    int cols, rows;
+    int wantRows;
+    bool small;
+  } steps[] = {{100, 40, 25, false}, {70, 20, 25, true}, {80, 25, 25, false}};
+  for (const Step& s : steps) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(s.cols);
+    ws.ws_row = static_cast<unsigned short>(s.rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    raise(SIGWINCH);
+    toolkit::TRawInput ev;
+    ASSERT_TRUE(d->WaitInput(ev, 2000));
+    EXPECT_EQ(ev.kind, toolkit::TRawInput::Resize);
+    EXPECT_EQ(d->Rows(), s.wantRows);
+    EXPECT_EQ(d->TooSmall(), s.small);
+    d->Flush(screen);
+    const std::string shown = ReadMaster();
+    EXPECT_EQ(shown.find("too small") != std::string::npos, s.small) << s.cols << "x" << s.rows;
+  }
+  // Up to 50 rows when the program allows them.
+  d->SetRowLimits(25, 50);
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 43;
+  ioctl(master_, TIOCSWINSZ, &ws);
+  raise(SIGWINCH);
+  toolkit::TRawInput ev;
+  ASSERT_TRUE(d->WaitInput(ev, 2000));
+  EXPECT_EQ(d->Rows(), 43);
+}
+
+TEST_F(TPtyTest, ClosedTerminalEndsInput) {
+  auto d = Open();
+  ASSERT_NE(d, nullptr);
+  ReadMaster();
+  close(master_);
+  master_ = -1;
+  toolkit::TRawInput ev;
+  EXPECT_FALSE(d->WaitInput(ev, 2000));
+  EXPECT_TRUE(d->InputClosed());
+}
+
+}  // namespace
