@@ -21,7 +21,7 @@ TToggleResult ToggleTyped(TDesktop& desktop, T*& typed, const TToolWindowFactory
 
 }  // namespace
 
-void ShowOutOfMemory() { ui::MessageBox("out of memory", ui::mfSorry | ui::mfOKButton); }
+void ShowOutOfMemory() { ui::MessageBox("out of memory", static_cast<std::uint16_t>(std::uint16_t{ui::mfSorry} | std::uint16_t{ui::mfOKButton})); }
 
 TToggleResult ToggleToolWindow(TDesktop& desktop, TWindow*& window, const TToolWindowFactory& make,
                                const TOutOfMemoryNotice& outOfMemory) {

@@ -30,8 +30,12 @@ struct TToolScreen {
     toolkit::SimulateAvailableMemory(std::nullopt);
     return d;
   }
-  // Runs the event loop until the script is done.
-  void Run() { app.Run(); }
+  // Runs the event loop until the script is done, then shows the screen as
+  // the loop would before its next wait.
+  void Run() {
+    app.Run();
+    app.FlushScreen();
+  }
   // Paints and flushes without running the loop.
   void Show() { app.FlushScreen(); }
 };
