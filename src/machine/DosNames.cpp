@@ -159,7 +159,7 @@ std::vector<std::string> AssignDosNames(const std::vector<THostEntry>& entries) 
   }
   // Pass 3: aliases. Counters per base and extension keep this linear in
   // the number of collisions, not quadratic in the directory size.
-  std::unordered_map<std::string, unsigned> next;
+  std::unordered_map<std::string, unsigned> next, nextHashed;
   for (std::size_t i : order) {
     if (!result[i].empty()) continue;
     std::string base, ext;
@@ -180,7 +180,11 @@ std::vector<std::string> AssignDosNames(const std::vector<THostEntry>& entries) 
       char hex[8];
       std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(NameHash(entries[i].hostName) & 0xFFFF));
       std::string stem = base.substr(0, 2) + hex;
-      for (unsigned m = 1;; ++m) {
+      // Each stem remembers how far its numbers went, so that a crowded
+      // stem costs one step per name, not one per earlier name.
+      unsigned& m = nextHashed[stem + dotExt];
+      while (true) {
+        ++m;
         std::string tail = "~" + std::to_string(m);
         alias = stem.substr(0, 8 - tail.size()) + tail + dotExt;
         if (taken.insert(alias).second) break;
