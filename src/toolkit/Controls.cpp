@@ -113,9 +113,11 @@ TButton::TButton(const TRect& bounds, std::string t, TCommand c, std::uint8_t f)
   if (!CommandEnabled(command)) state |= sfDisabled;
 }
 
+bool TButton::Inert() const { return GetState(sfDisabled) || !CommandEnabled(command); }
+
 void TButton::Draw() {
   std::uint8_t attr;
-  if (GetState(sfDisabled)) {
+  if (Inert()) {
     attr = GetColor(crButtonDisabled);
   } else if (GetState(sfSelected) && GetState(sfFocused)) {
     attr = GetColor(crButtonSelected);
@@ -124,7 +126,7 @@ void TButton::Draw() {
   } else {
     attr = GetColor(crButtonNormal);
   }
-  std::uint8_t hot = GetState(sfDisabled) ? attr : static_cast<std::uint8_t>((attr & 0xF0) | (GetColor(crButtonShortcut) & 0x0F));
+  std::uint8_t hot = Inert() ? attr : static_cast<std::uint8_t>((attr & 0xF0) | (GetColor(crButtonShortcut) & 0x0F));
   std::uint8_t shadow = GetColor(crButtonShadow);
   int w = size.x;
   int textW = CStrLen(title);
@@ -205,7 +207,7 @@ void TButton::PressFromKeyboard(bool asDefault) {
 void TButton::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (event.what == evMouseDown) {
-    if (GetState(sfDisabled)) {
+    if (Inert()) {
       ClearEvent(event);
       return;
     }
@@ -225,7 +227,7 @@ void TButton::HandleEvent(TEvent& event) {
     if (inside) Press();
     ClearEvent(event);
   } else if (event.what == evKeyDown) {
-    if (GetState(sfDisabled)) return;
+    if (Inert()) return;
     char hot = HotKeyOf(title);
     TKeyCode k = event.keyDown.keyCode;
     bool hit = (hot != 0 && AltCodeOf(hot) == k) ||
@@ -239,7 +241,7 @@ void TButton::HandleEvent(TEvent& event) {
   } else if (event.what == evBroadcast) {
     switch (event.message.command) {
       case cmDefault:
-        if (amDefault && !GetState(sfDisabled)) {
+        if (amDefault && !Inert()) {
           ClearEvent(event);
           PressFromKeyboard(true);
         }

@@ -47,6 +47,8 @@ class TButton : public TView {
   virtual void PressFromKeyboard(bool asDefault);
   bool IsDefault() const { return amDefault; }
   bool IsDown() const { return down_; }
+  // Disabled, or its command is.
+  bool Inert() const;
   void MakeDefault(bool enable);
 
   std::string title;

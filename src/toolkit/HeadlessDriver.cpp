@@ -92,7 +92,9 @@ bool THeadlessDriver::FrontDue(bool runCalls) {
       auto fn = std::move(f.call);
       script_.pop_front();
       fn();
-      continue;
+      // The program gets a turn (idle work, a flush) before the next entry.
+      calledBack_ = true;
+      return false;
     }
     if (f.input.kind == TRawInput::Resize) {
       columns_ = f.newColumns;
@@ -115,12 +117,14 @@ bool THeadlessDriver::WaitInput(TRawInput& out, int timeoutMs) {
                                       : now_ + (static_cast<std::uint64_t>(timeoutMs) * tps + 999) / 1000;
   if (timeoutMs > 0) lastWait_ = static_cast<long>(limit - now_);
   for (;;) {
+    calledBack_ = false;
     if (FrontDue(timeoutMs != 0)) {
       out = script_.front().input;
       script_.pop_front();
       if (out.kind == TRawInput::Key) shift_ = out.shiftState;
       return true;
     }
+    if (calledBack_) return false;
     if (script_.empty() || timeoutMs == 0) {
       if (timeoutMs > 0) now_ = limit;
       return false;

@@ -103,6 +103,7 @@ class THeadlessDriver : public TDisplayDriver {
   unsigned long blockingWaits_ = 0;
   unsigned long timedWaits_ = 0;
   bool suspended_ = false;
+  bool calledBack_ = false;
 };
 
 }  // namespace toolkit

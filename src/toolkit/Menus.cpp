@@ -288,10 +288,11 @@ void TMenuBar::HandleEvent(TEvent& event) {
     }
     if (!ran && event.what == evKeyDown) {
       if (const TMenuItem* f = menu_->FindKey(event.keyDown.keyCode)) {
-        event.what = evCommand;
-        event.message.command = f->command;
-        event.message.infoPtr = nullptr;
-        return;
+        // The command comes back out of the event queue, so the
+        // application's own handler sees it first.
+        ClearEvent(event);
+        chosen = f->command;
+        ran = true;
       }
     }
   } else if (event.what == evMouseDown && MouseInView(event.mouse.where)) {

@@ -598,6 +598,8 @@ TCommand TGroup::Execute() {
       if (e.what != evNothing) EventError(e);
       if (e.what == evNothing && endState_ == 0 && InputEnded() &&
           (TProgram::application == nullptr || !TProgram::application->EventWaiting())) {
+        // Show the last state before giving up.
+        if (TProgram::application != nullptr) TProgram::application->FlushScreen();
         endState_ = cmInputEnded;
       }
     } while (endState_ == 0);
