@@ -1,5 +1,10 @@
 #include "command/CommandText.h"
 
+#include <array>
+#include <cstdint>
+
+#include "machine/Dos.h"
+#include "machine/Env.h"
 #include "mdos/Text.h"
 
 namespace command {
@@ -50,6 +55,46 @@ bool ExtractRemText(std::string_view line, machine::CommentStr& text, const TEnv
   if (!s.empty() && (s[0] == ' ' || s[0] == '\x80')) s.erase(0, 1);
   text = ExpandEnvVars(s, env);
   return true;
+}
+
+std::string DosEnv(std::string_view name) { return machine::DosEnvOr(name); }
+
+bool ReadTextLines(std::string_view dosPath, const std::function<bool(std::string_view)>& line) {
+  std::uint16_t handle = 0;
+  if (machine::Dos_Open(dosPath, machine::kOpenRead, handle) != 0) return false;
+  std::array<std::uint8_t, 4096> buf{};
+  std::string current;
+  bool ok = true;
+  bool more = true;   // the caller wants further lines
+  bool ended = false; // end of file or Ctrl-Z
+  while (more && !ended) {
+    std::size_t got = 0;
+    if (machine::Dos_Read(handle, buf, got) != 0) {
+      ok = false;
+      break;
+    }
+    if (got == 0) ended = true;
+    for (std::size_t i = 0; i < got && more && !ended; ++i) {
+      char c = static_cast<char>(buf[i]);
+      if (c == '\x1A') {
+        ended = true;
+      } else if (c == '\n') {
+        if (!current.empty() && current.back() == '\r') current.pop_back();
+        if (current.size() > 255) current.resize(255);
+        more = line(current);
+        current.clear();
+      } else if (current.size() < 256) {
+        current.push_back(c);  // one beyond 255 so that a CR there can go
+      }
+    }
+  }
+  if (ok && more && !current.empty()) {
+    if (current.back() == '\r') current.pop_back();
+    if (current.size() > 255) current.resize(255);
+    line(current);
+  }
+  machine::Dos_Close(handle);
+  return ok;
 }
 
 }  // namespace command

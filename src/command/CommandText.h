@@ -37,4 +37,13 @@ machine::Str255 ExpandEnvVars(std::string_view s, const TEnvLookup& env);
 // `text` then receives its text, references expanded and cut to 60.
 bool ExtractRemText(std::string_view line, machine::CommentStr& text, const TEnvLookup& env);
 
+// The environment of this process (DOS names, PATH as DOS programs see it).
+std::string DosEnv(std::string_view name);
+
+// Reads a DOS text file line by line: lines end at LF (a CR before it is
+// dropped), a Ctrl-Z ends the file, a line longer than 255 characters is cut
+// and its rest skipped. `line` returns false to stop. False when the file
+// cannot be opened or a read fails before the end.
+bool ReadTextLines(std::string_view dosPath, const std::function<bool(std::string_view)>& line);
+
 }  // namespace command

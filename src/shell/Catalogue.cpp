@@ -90,7 +90,7 @@ void ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandColle
   }
 }
 
-machine::BString<2> OwnerMarker(const TItemSecurity& security, std::uint8_t userNo, std::uint8_t groupNo) {
+machine::BString<2> OwnerMarker(const mdos::TSecurityRecord& security, std::uint8_t userNo, std::uint8_t groupNo) {
   machine::BString<2> marker = ": ";
   if (security.password != 0) marker = ":*";
   if (userNo != 255 && (security.user != userNo || security.group != groupNo)) {

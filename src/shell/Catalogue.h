@@ -13,17 +13,9 @@
 #include <vector>
 
 #include "machine/BString.h"
+#include "mdos/Security.h"
 
 namespace shell {
-
-// Owner, rights and password word of a found file. Without file security the
-// owner bytes are 255, the rights FFFFh and the password word 0.
-struct TItemSecurity {
-  std::uint8_t user = 255;
-  std::uint8_t group = 255;
-  std::uint16_t rights = 0xFFFF;
-  std::uint16_t password = 0;
-};
 
 inline constexpr int kMaxCommandDirs = 10;
 
@@ -52,7 +44,7 @@ struct TCommandItem {
   machine::CommentStr description; // first comment line of the file
   std::uint8_t dirIndex = 1;       // 1..10, number in TCommandDirs
   bool excluded = false;
-  TItemSecurity security;
+  mdos::TSecurityRecord security;
 };
 
 // Command items sorted by name (and, with duplicates allowed, by directory
@@ -84,7 +76,7 @@ class TCommandCollection {
 
 struct TFoundFile {
   machine::BString<12> name;  // "NAME.EXT" as the directory returns it
-  TItemSecurity security;
+  mdos::TSecurityRecord security;
 };
 
 // Directory searches, text files, environment and path expansion as the
@@ -106,7 +98,7 @@ class TCatalogueSource {
 void ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandCollection& catalogue);
 
 // Two-character owner marker shown between name and description.
-machine::BString<2> OwnerMarker(const TItemSecurity& security, std::uint8_t userNo, std::uint8_t groupNo);
+machine::BString<2> OwnerMarker(const mdos::TSecurityRecord& security, std::uint8_t userNo, std::uint8_t groupNo);
 
 // The list box text of item i: "    NAME" + marker + description, cut to
 // maxLen; empty when i is not an item.

@@ -145,3 +145,36 @@ TEST(ExpandEnvVars, SelfReferenceIsBoundedAndResultCutAt255) {
 }
 
 }  // namespace
+
+#include "machine/TestMachine.h"
+
+namespace {
+
+TEST(ReadTextLines, DosLineRules) {
+  machine::TTestMachine m;
+  std::string longLine(300, 'x');
+  ASSERT_TRUE(m.WriteFile('C', "menu/one.bat",
+                          "@ECHO OFF\r\nREM first\nplain\r\r\n" + longLine + "\r\nlast without end"));
+  ASSERT_TRUE(m.WriteFile('C', "menu/eof.bat", "REM before\r\nhalf\x1A" "after\r\nnever\r\n"));
+  std::vector<std::string> got;
+  auto collect = [&](std::string_view l) {
+    got.emplace_back(l);
+    return true;
+  };
+  ASSERT_TRUE(command::ReadTextLines("C:\\MENU\\ONE.BAT", collect));
+  EXPECT_EQ(got, (std::vector<std::string>{"@ECHO OFF", "REM first", "plain\r", std::string(255, 'x'),
+                                           "last without end"}));
+  got.clear();
+  ASSERT_TRUE(command::ReadTextLines("C:\\MENU\\EOF.BAT", collect));
+  EXPECT_EQ(got, (std::vector<std::string>{"REM before", "half"}));
+
+  got.clear();
+  ASSERT_TRUE(command::ReadTextLines("c:\\menu\\one.bat", [&](std::string_view l) {
+    got.emplace_back(l);
+    return got.size() < 2;  // the reader stops when asked
+  }));
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_FALSE(command::ReadTextLines("C:\\MENU\\NONE.BAT", collect));
+}
+
+}  // namespace

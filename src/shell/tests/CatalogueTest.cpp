@@ -119,7 +119,7 @@ TEST(CommandCatalogue, DupOrdering) {
 struct FakeFile {
   std::string name;
   std::vector<std::string> lines;
-  shell::TItemSecurity security{};
+  mdos::TSecurityRecord security{};
   bool openable = true;
 };
 
@@ -245,7 +245,7 @@ TEST(CommandCatalogue, RootDirectoryAndEleventhDirectory) {
 TEST(CommandCatalogue, OwnerMarkers) {
   struct Case {
     const char* what;
-    shell::TItemSecurity sec;
+    mdos::TSecurityRecord sec;
     std::uint8_t userNo, groupNo;
     std::string_view marker;
   };

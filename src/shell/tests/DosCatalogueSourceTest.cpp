@@ -1,0 +1,59 @@
+#include "shell/DosCatalogueSource.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "machine/TestMachine.h"
+
+namespace {
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DosCatalogueSource, ScansTheMachine) {
+  machine::TTestMachine m(true);
+  ASSERT_TRUE(m.WriteFile('C', "zelk/word.bat", "@ECHO OFF\r\nREM Text editor\r\nWP %1\r\n"));
+  ASSERT_TRUE(m.WriteFile('C', "zelk/menu.bat", "REM menu loop\r\n"));
+  ASSERT_TRUE(m.WriteFile('C', "zelk/notes.txt", "REM not a batch\r\n"));
+  ASSERT_TRUE(m.WriteFile('C', "zelk/sub.bat/inner.bat", "REM a directory named like a batch\r\n"));
+  ASSERT_TRUE(m.WriteFile('D', "calc.bat", "; Calculator for %ZELKTESTUSER%\r\n"));
+  ASSERT_TRUE(m.WriteFile('D', "word.bat", "REM second word\r\n"));
+  ScopedEnv zelk("ZELK", "C:\\ZELK\\;D:\\;C:\\MISSING");
+  ScopedEnv user("ZELKTESTUSER", "anna");
+
+  shell::TDosCatalogueSource source;
+  for (bool dup : {false, true}) {
+    shell::TCommandDirs dirs;
+    shell::TCommandCollection cat(dup);
+    shell::ScanCommandDirs(source, dirs, cat);
+    ASSERT_EQ(dirs.count, 3);
+    EXPECT_EQ(dirs[1].view(), "C:\\ZELK");
+    EXPECT_EQ(dirs[2].view(), "D:");
+    std::vector<std::string> listed;
+    for (int i = 0; i < cat.Count(); ++i) {
+      listed.push_back(shell::CommandListText(cat, i, 70, 255, 255) + " @" + std::to_string(cat.At(i).dirIndex));
+    }
+    std::vector<std::string> expect = {"    CALC: Calculator for anna @2", "    WORD: Text editor @1"};
+    if (dup) expect.push_back("    WORD: second word @2");
+    EXPECT_EQ(listed, expect);
+  }
+}
+
+}  // namespace
