@@ -7,6 +7,7 @@
 #include "machine/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Status.h"
+#include "mdos/SysCalls.h"
 
 namespace {
 
@@ -69,6 +70,17 @@ void BM_ProcessLinesLive(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProcessLinesLive);
+
+// One fresh read of a machine's system data built from its registry and the
+// host's process table (no fixed image): what every live call pays.
+void BM_SnapshotOfLiveMachine(benchmark::State& state) {
+  machine::TTestMachine m;
+  for (auto _ : state) {
+    mdos::TSnapshot snap;
+    benchmark::DoNotOptimize(snap.Sys().Word(0x68));
+  }
+}
+BENCHMARK(BM_SnapshotOfLiveMachine);
 
 }  // namespace
 
