@@ -21,7 +21,10 @@ TToggleResult ToggleTyped(TDesktop& desktop, T*& typed, const TToolWindowFactory
 
 }  // namespace
 
-void ShowOutOfMemory() { ui::MessageBox("out of memory", static_cast<std::uint16_t>(std::uint16_t{ui::mfSorry} | std::uint16_t{ui::mfOKButton})); }
+void ShowOutOfMemory() {
+  const auto options = static_cast<std::uint16_t>(std::uint16_t{ui::mfSorry} | std::uint16_t{ui::mfOKButton});
+  ui::MessageBox("out of memory", options);
+}
 
 TToggleResult ToggleToolWindow(TDesktop& desktop, TWindow*& window, const TToolWindowFactory& make,
                                const TOutOfMemoryNotice& outOfMemory) {
@@ -56,8 +59,10 @@ TToggleResult ToggleToolWindow(TDesktop& desktop, TWindow*& window, const TToolW
   return TToggleResult::Opened;
 }
 
-TToggleResult ToggleCalendar(TDesktop& desktop, TCalendarPanel*& panel) {
-  return ToggleTyped(desktop, panel, [] { return std::make_unique<TCalendarPanel>(); });
+TToggleResult ToggleCalendar(TDesktop& desktop, TCalendarPanel*& panel, const TTodaySource& today) {
+  return ToggleTyped(desktop, panel, [&today] {
+    return std::make_unique<TCalendarPanel>(today ? today() : TodayFromClock());
+  });
 }
 
 TToggleResult ToggleCharTable(TDesktop& desktop, TCharTableWindow*& window) {

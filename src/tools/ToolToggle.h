@@ -11,6 +11,7 @@
 #include "toolkit/Window.h"
 #include "tools/CalendarPanel.h"
 #include "tools/CharTableWindow.h"
+#include "tools/Today.h"
 
 namespace tools {
 
@@ -31,8 +32,10 @@ void ShowOutOfMemory();
 TToggleResult ToggleToolWindow(toolkit::TDesktop& desktop, toolkit::TWindow*& window,
                                const TToolWindowFactory& make, const TOutOfMemoryNotice& outOfMemory);
 
-// The two tool windows with their own windows and the default notice.
-TToggleResult ToggleCalendar(toolkit::TDesktop& desktop, TCalendarPanel*& panel);
+// The two tool windows with their own windows and the default notice; a
+// new calendar takes today's date from `today`.
+TToggleResult ToggleCalendar(toolkit::TDesktop& desktop, TCalendarPanel*& panel,
+                             const TTodaySource& today = TodayFromClock);
 TToggleResult ToggleCharTable(toolkit::TDesktop& desktop, TCharTableWindow*& window);
 
 }  // namespace tools

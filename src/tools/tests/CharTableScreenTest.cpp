@@ -185,4 +185,14 @@ TEST(CharTableScreen, ClickOutsideTheGridMovesNothing) {
   EXPECT_EQ(s.window->info->Code(), 65u);
 }
 
+TEST(CharTableScreen, ProgramKeysStillReachTheProgram) {
+  TCharScreen s;
+  auto* other = s.app.desktop->Add(std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Other", 1));
+  s.window->Select();
+  // Alt+1 selects window 1; Alt+X on the status line ends the program.
+  s.driver.Key('A').Key(kbAlt1).Call([&] { EXPECT_EQ(s.app.desktop->Current(), other); }).Key(kbAltX);
+  EXPECT_EQ(s.app.Run(), cmQuit);
+  EXPECT_EQ(s.window->info->Code(), 65u);
+}
+
 }  // namespace

@@ -139,6 +139,27 @@ TEST(ToolToggle, TheTwoToolsToggleIndependently) {
   EXPECT_TRUE(s.app.desktop->Windows().empty());
 }
 
+TEST(ToolToggle, NewCalendarTakesTodayFromItsSource) {
+  TToolScreen s;
+  tools::TCalendarPanel* calendar = nullptr;
+  int asked = 0;
+  const tools::TTodaySource today = [&] {
+    ++asked;
+    return tools::TDate{2022, 1, 1};
+  };
+  ASSERT_EQ(tools::ToggleCalendar(*s.app.desktop, calendar, today), TToggleResult::Opened);
+  s.Show();
+  EXPECT_EQ(s.driver.Text(50, 11, 14), "January   2022");
+  // 1 January 2022, a Saturday, in the first week row, is marked.
+  EXPECT_EQ(s.driver.Attr(49 + 19, 13), 0x71 | 0x80);
+  EXPECT_EQ(s.driver.Attr(49 + 20, 13), 0x71 | 0x80);
+  // Selecting the open calendar does not read the date again.
+  auto* other = s.app.desktop->Add(std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Other", 1));
+  ASSERT_EQ(s.app.desktop->Current(), other);
+  EXPECT_EQ(tools::ToggleCalendar(*s.app.desktop, calendar, today), TToggleResult::Selected);
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(ToolToggle, AWindowGoneByOtherMeansIsOpenedAgain) {
   TToggleScreen s;
   ASSERT_EQ(s.Toggle(), TToggleResult::Opened);
