@@ -340,6 +340,15 @@ void TCommandProcessor::ExecuteSimple(const std::string& text, const TRedirect& 
 }
 
 void TCommandProcessor::ExecuteCommand(std::string_view text) {
+  if (nesting_ >= kMaxNesting) {
+    Line("Syntax error");
+    return;
+  }
+  struct TNest {
+    unsigned& n;
+    explicit TNest(unsigned& v) : n(v) { ++n; }
+    ~TNest() { --n; }
+  } nest(nesting_);
   TCommandWord cw = SplitCommandWord(text);
   if (cw.word.empty()) return;
   if (cw.driveChange) {
@@ -508,7 +517,10 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
         return;
       }
       stack_.push_back(std::move(f));
+      unsigned outer = nesting_;
+      nesting_ = 0;  // the called batch's lines start afresh
       RunFrames(stack_.size() - 1);
+      nesting_ = outer;
     } else {
       // A batch started without CALL takes the place of the running one.
       stack_.back() = std::move(f);
@@ -791,7 +803,7 @@ void TCommandProcessor::CmdDir(std::string_view tail) {
         if (c == 'W') wide = true;
         if (c == 'P') paged = true;
       }
-    } else if (pattern.empty()) {
+    } else if (pattern.empty() && !a.empty()) {
       pattern = a;
     }
   }
@@ -878,7 +890,7 @@ void TCommandProcessor::CmdType(std::string_view tail) {
 void TCommandProcessor::CmdCopy(std::string_view tail) {
   std::vector<std::string> names;
   for (const std::string& a : SplitProgramArgs(tail))
-    if (!a.starts_with("/")) names.push_back(a);
+    if (!a.empty() && !a.starts_with("/")) names.push_back(a);
   if (names.empty()) {
     Line("Required parameter missing");
     return;
@@ -937,7 +949,7 @@ void TCommandProcessor::CmdCopy(std::string_view tail) {
 void TCommandProcessor::CmdDel(std::string_view tail) {
   std::string pattern;
   for (const std::string& a : SplitProgramArgs(tail))
-    if (!a.starts_with("/") && pattern.empty()) pattern = a;
+    if (!a.empty() && !a.starts_with("/") && pattern.empty()) pattern = a;
   if (pattern.empty()) {
     Line("Required parameter missing");
     return;
@@ -968,7 +980,9 @@ void TCommandProcessor::CmdDel(std::string_view tail) {
 }
 
 void TCommandProcessor::CmdRen(std::string_view tail) {
-  std::vector<std::string> names = SplitProgramArgs(tail);
+  std::vector<std::string> names;
+  for (std::string& a : SplitProgramArgs(tail))
+    if (!a.empty()) names.push_back(std::move(a));
   if (names.size() < 2) {
     Line("Required parameter missing");
     return;
@@ -997,7 +1011,7 @@ void TCommandProcessor::CmdXattrib(std::string_view tail) {
   for (const std::string& w : words) {
     if (w.starts_with("/"))
       switches.push_back(w);
-    else if (name.empty())
+    else if (name.empty() && !w.empty())
       name = w;
   }
   if (name.empty()) {

@@ -41,6 +41,8 @@ class TCommandProcessor {
 
   // Most nested CALLs kept at once (a deeper CALL is refused).
   static constexpr std::size_t kMaxBatchDepth = 32;
+  // Most commands nested in one line (IF ... IF ..., FOR ... DO IF ...).
+  static constexpr unsigned kMaxNesting = 64;
 
  private:
   struct TFrame {
@@ -103,6 +105,7 @@ class TCommandProcessor {
   std::size_t inputPos_ = 0;
   const TRedirect* redirect_ = nullptr;  // redirection of the command being run
   bool redirectUsed_ = false;      // a program took the redirection itself
+  unsigned nesting_ = 0;           // IF, CALL and FOR commands inside one line
 };
 
 }  // namespace tmp

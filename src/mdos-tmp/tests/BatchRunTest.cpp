@@ -255,6 +255,16 @@ TEST(ExternalCommands, ErrorLevelIsTheExitCodeAndBuiltInsKeepIt) {
   }
 }
 
+TEST(ExternalCommands, DeeplyNestedCommandsAreRefusedNotOverflowed) {
+  TFakeHost host;
+  std::string line;
+  for (int i = 0; i < 200; ++i) line += "IF 1==1 ";
+  host.AddFile("C:\\DEEP.BAT", "@ECHO OFF\r\n" + line + "ECHO never\r\nIF 1==1 IF 2==2 ECHO shallow\r\n");
+  TCommandProcessor tmp(host);
+  tmp.RunBatch("DEEP", "");
+  EXPECT_EQ(Flat(host.console), "Syntax error|shallow|");
+}
+
 TEST(ExternalCommands, CallTooDeepIsRefused) {
   TFakeHost host;
   host.AddFile("C:\\SELF.BAT", "@CALL SELF\r\n");

@@ -82,6 +82,13 @@ TEST_F(BuiltIns, CopyToDirectoryTemplateAndOntoItself) {
   }
 }
 
+TEST_F(BuiltIns, EmptyQuotedNamesAreNoNames) {
+  EXPECT_EQ(Run("COPY \"\" \"\""), "Required parameter missing|");
+  EXPECT_EQ(Run("DEL \"\""), "Required parameter missing|");
+  EXPECT_EQ(Run("REN \"\" X"), "Required parameter missing|");
+  EXPECT_EQ(Run("TYPE \"\""), "File not found - \"\"|");
+}
+
 TEST_F(BuiltIns, DelAsksBeforeAllFilesAndRenUsesTemplates) {
   EXPECT_EQ(Run("REN DOCS\\*.TXT *.OLD"), "");
   EXPECT_TRUE(host.HasFile("C:\\DOCS\\A.OLD"));
