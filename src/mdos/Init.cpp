@@ -58,12 +58,24 @@ int SecurityLayoutOf(const TSysdat& sys) {
   return -1;
 }
 
+bool CheckOsVersion() {
+  std::uint16_t version = machine::Dos_OsVersion();
+  return (version >> 8) == 0x14 && (version & 0xFF) >= 0x64;
+}
+
+TFault CheckTmpLevel(const TSysdat& sys, TOsState& os) {
+  os.ParentPD = Pd(sys, os.OwnPD).Parent();
+  if (Pd(sys, os.ParentPD).Name().substr(0, 3) != "Tmp") {
+    return Fault(84, "ZELK2 ERROR: May be invoked from TmpX level only!\r\n");
+  }
+  return {};
+}
+
 TFault StartOsLayer(TOsState& os) {
   os.EnvGroupName.clear();
   os.EnvUserName.clear();
 
-  std::uint16_t version = machine::Dos_OsVersion();
-  if ((version >> 8) != 0x14 || (version & 0xFF) < 0x64) {
+  if (!CheckOsVersion()) {
     return Fault(224,
                  "\r\nERROR: Runs on Concurrent DOS / DR Multiuser DOS only.\r\n"
                  "       Version 14 64H or higher.\r\n");
@@ -88,10 +100,7 @@ TFault StartOsLayer(TOsState& os) {
 
   {
     TSnapshot snap;
-    os.ParentPD = Pd(snap.Sys(), os.OwnPD).Parent();
-    if (Pd(snap.Sys(), os.ParentPD).Name().substr(0, 3) != "Tmp") {
-      return Fault(84, "ZELK2 ERROR: May be invoked from TmpX level only!\r\n");
-    }
+    if (TFault f = CheckTmpLevel(snap.Sys(), os)) return f;
   }
 
   {

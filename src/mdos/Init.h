@@ -22,6 +22,13 @@ void InitOsLayer();
 // the upward walk (no console at or above it is read).
 void IdentifyStation(const TSysdat& sys, unsigned consoleCount, TOsState& os);
 
+// Whether the system is of this family and recent enough (DOS 4451h).
+bool CheckOsVersion();
+
+// Takes the parent process from the own PD into os.ParentPD; a fault unless
+// the parent is a console's command processor (name starting with "Tmp").
+TFault CheckTmpLevel(const TSysdat& sys, TOsState& os);
+
 // Index 0..2 of the security layout whose probe matches, -1 for none.
 int SecurityLayoutOf(const TSysdat& sys);
 
