@@ -158,6 +158,13 @@ TCurState InitialState() {
 
 std::string ConsoleStatePath(int vc) { return detail::StatePath("console-" + std::to_string(vc)); }
 
+// Changes of a console's state are read-modify-write under this lock, so
+// that two programs on one console cannot lose each other's change.
+std::string ConsoleLockPath() {
+  int vc = OwnConsole();
+  return vc < 0 ? std::string() : detail::StatePath("console-" + std::to_string(vc) + ".lock");  // none: own state
+}
+
 TCurState LoadState() {
   int vc = OwnConsole();
   if (vc < 0) {
@@ -419,6 +426,7 @@ char Dos_GetCurrentDrive() { return LoadState().drive; }
 std::uint16_t Dos_SetCurrentDrive(char letter) {
   letter = DosUpper(letter);
   if (!Dos_DriveExists(letter)) return kErrInvalidDrive;
+  TStateLock lock(ConsoleLockPath());
   TCurState s = LoadState();
   s.drive = letter;
   SaveState(s);
@@ -442,6 +450,7 @@ std::uint16_t Dos_ChDir(std::string_view path) {
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
   if (!exists || !isDir) return kErrPathNotFound;
   if (std::uint16_t rc = CheckAccess(host, pw, 0)) return rc;
+  TStateLock lock(ConsoleLockPath());
   TCurState s = LoadState();
   s.dirs[full[0]] = full.substr(2);
   SaveState(s);
