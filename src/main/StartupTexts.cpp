@@ -6,7 +6,7 @@ namespace {
 constexpr std::string_view kEsc = "\x1B";
 constexpr std::string_view kMarker = ">>>--ZELK2-->";
 // Credit texts: what the program is and where it comes from.
-constexpr std::string_view kCredit = " ZELK2 for Linux, the menu shell for multi-user DOS";
+constexpr std::string_view kCredit = "  ZELK2 for Linux";
 constexpr std::string_view kContact =
     "Questions, problems and suggestions: please report them to the ZELK2 for\r\n"
     "Linux project, as its README describes.";

@@ -1,8 +1,10 @@
-// The menu program. Start-up and the application arrive with their own changes;
-// until then the executable says so and ends with a failure code.
-#include <cstdio>
+// The menu program.
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("ZELK2: the menu program is not built yet.");
-  return 3;
+#include "main/Startup.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return zmain::Main(args);
 }

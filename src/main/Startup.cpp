@@ -1,0 +1,113 @@
+#include "main/Startup.h"
+
+#include <algorithm>
+#include <span>
+
+#include "machine/Config.h"
+#include "machine/Console.h"
+#include "machine/Dos.h"
+#include "machine/Env.h"
+#include "machine/Machine.h"
+#include "main/StartupTexts.h"
+#include "mdos/Init.h"
+#include "mdos/OsState.h"
+#include "mdos/SysCalls.h"
+#include "calc/CalcSettings.h"
+#include "main/Application.h"
+#include "toolkit/TerminalDriver.h"
+#include "ui/ToolkitBehaviour.h"
+#include "ui/DosScreen.h"
+#include "ui/StartupSettings.h"
+
+namespace zmain {
+namespace {
+
+constexpr std::uint8_t kMonochromeMode = 7;
+
+std::string CurrentDirectory() {
+  char drive = machine::Dos_GetCurrentDrive();
+  std::string dir;
+  machine::Dos_GetCurrentDir(0, dir);
+  return std::string(1, drive) + ":\\" + dir;
+}
+
+// Rows of the screen: the main console's colour screen may have up to 50,
+// every other screen has 25.
+unsigned ScreenRows() {
+  if (machine::Bios_VideoMode() == kMonochromeMode || mdos::Os().StationNo != 0) return 25;
+  return std::clamp(machine::Bios_ScreenRows(), 25u, 50u);
+}
+
+}  // namespace
+
+void WriteRestoreDirBatch() {
+  const auto& s = ui::Startup();
+  std::string text = RestoreDirBatchText(CurrentDirectory());
+  std::uint16_t handle = 0;
+  if (machine::Dos_Create(RestoreDirBatchPathOf(s.tempDir, s.consoleId), 0, handle) != 0) return;
+  std::size_t written = 0;
+  machine::Dos_Write(handle, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), written);
+  machine::Dos_Close(handle);
+}
+
+int PrepareStartup(const std::vector<std::string>& args) {
+  ui::FlushKeyboard();
+  auto& s = ui::Startup();
+  s = ui::TStartupSettings{};
+  TCommandLine cl = ParseCommandLine(args);
+  if (cl.showUsage) {
+    machine::DosWriteStdout(UsageText(mdos::Os().SecurityUnknown));
+    return 5;
+  }
+  s.writeRestoreDir = cl.writeRestoreDir;
+  s.dupMode = cl.dupMode || !machine::DosEnvOr("ZELKDUP").empty();
+
+  std::string temp = machine::DosEnvOr("UTEMP");
+  if (temp.empty()) temp = machine::DosEnvOr("TEMP");
+  s.consoleId = machine::DosEnvOr("CONSOLE");
+  std::string full;
+  s.tempDir = !temp.empty() && machine::Dos_ExpandPath(temp, full) == 0 ? full : temp;
+  s.auxBatchPath = AuxBatchPathOf(s.tempDir, s.consoleId);
+  if (temp.empty() || s.consoleId.empty()) {
+    machine::DosWriteStdout(EnvironmentErrorText());
+    return 2;
+  }
+  if (s.writeRestoreDir) WriteRestoreDirBatch();
+  s.firstVC = mdos::Os().StationFirstVC;
+  s.lastVC = static_cast<std::uint8_t>(std::min<unsigned>(mdos::Os().StationLastVC, s.firstVC + 7u));
+  return 0;
+}
+
+int Main(const std::vector<std::string>& args) {
+  machine::TConfigError err;
+  if (!machine::OpenDefaultMachine(err)) {
+    machine::DosWriteStdout("ZELK2: " + err.Text() + "\r\n");
+    return 3;
+  }
+  mdos::InitOsLayer();
+  calc::CalcInit();
+  if (int code = PrepareStartup(args)) return code;
+
+  toolkit::TTerminalOptions options;
+  options.minRows = 25;
+  options.maxRows = static_cast<int>(ScreenRows());
+  options.colour = machine::Bios_VideoMode() == kMonochromeMode ? toolkit::TTerminalOptions::TColour::Monochrome
+                                                                : toolkit::TTerminalOptions::TColour::Colour;
+  std::string error;
+  std::unique_ptr<toolkit::TTerminalDriver> driver = toolkit::TTerminalDriver::Open(options, error);
+  if (!driver) {
+    machine::DosWriteStdout("ZELK2: " + error + "\r\n");
+    return 3;
+  }
+  toolkit::TTerminalDriver* screen = driver.get();
+  ui::SetDosScreenHooks([screen] { screen->Suspend(); }, [screen] { screen->Resume(); });
+  ui::InstallToolkitBehaviour();
+  RunApplication(*driver);
+
+  ui::RestoreDosScreen();
+  machine::DosWriteStdout(ClosingBannerText(machine::Bios_VideoMode() == kMonochromeMode));
+  mdos::P_Delay(6);
+  return 1;
+}
+
+}  // namespace zmain
