@@ -688,11 +688,7 @@ void TGroup::ChangeBounds(const TRect& bounds) {
   SetBounds(bounds);
   for (TView* v : std::vector<TView*>(children_)) {
     TRect r;
-    // CalcBounds reads the owner's new size, so undo the delta there first.
-    TPoint newSize = size;
-    size = size - delta;
     v->CalcBounds(r, delta);
-    size = newSize;
     v->ChangeBounds(r);
   }
   DrawView();

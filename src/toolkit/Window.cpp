@@ -151,7 +151,10 @@ void TWindow::EnableWindowCommands(bool enable) {
   if (enable) {
     EnableCommands(s);
   } else {
-    DisableCommands(s);
+    // All of them, whatever the flags say now.
+    TCommandSet all;
+    for (TCommand c : {cmNext, cmPrev, cmResize, cmClose, cmZoom}) all.Enable(c);
+    DisableCommands(all);
   }
 }
 

@@ -1,0 +1,202 @@
+// Windows on the desktop: move, resize and zoom from the keyboard and with
+// the mouse, close, Alt+digit and next-window selection, frames.
+
+#include <gtest/gtest.h>
+
+#include "toolkit/Menus.h"
+#include "toolkit/Window.h"
+#include "toolkit/tests/ScreenFixture.h"
+
+namespace toolkit {
+namespace {
+
+class TWindowApp : public TApplication {
+ public:
+  explicit TWindowApp(TDisplayDriver& d) : TApplication(d) { InitViews(); }
+  std::unique_ptr<TStatusLine> InitStatusLine(const TRect& r) override {
+    TStatusDef d{0, 0xFFFF,
+                 {{"", kbCtrlF5, cmResize}, {"", kbAltF5, cmZoom}, {"", kbF6, cmNext}, {"", kbAltF3, cmClose}}};
+    return std::make_unique<TStatusLine>(r, std::vector<TStatusDef>{std::move(d)});
+  }
+};
+
+struct TWindowFixture {
+  THeadlessDriver driver{80, 25};
+  TWindowApp app{TScreenFixture::Reset(driver)};
+  TWindow* win = nullptr;
+  TWindowFixture() {
+    // Desktop coordinates; the desktop starts on screen row 1.
+    win = app.InsertWindow(std::make_unique<TWindow>(TRect(10, 2, 40, 12), "Files", 1));
+  }
+};
+
+TEST(Window, FrameTitleNumberAndIcons) {
+  TWindowFixture f;
+  f.driver.Call([&] {
+    EXPECT_EQ(f.driver.Char(10, 3), 0xC9);
+    EXPECT_EQ(f.driver.Text(38, 12, 2), "\xC4\xD9") << "resize corner";
+    EXPECT_EQ(f.driver.Attr(39, 12), 0x1A);
+    EXPECT_EQ(f.driver.Char(37, 12), 0xCD);
+    EXPECT_EQ(f.driver.Text(12, 3, 3), "[\xFE]") << "close icon";
+    EXPECT_EQ(f.driver.Text(35, 3, 3), "[\x18]") << "zoom icon";
+    EXPECT_EQ(f.driver.Char(33, 3), '1') << "window number";
+    EXPECT_EQ(f.driver.Text(21, 3, 7), " Files ");
+    EXPECT_EQ(f.driver.Attr(10, 3), 0x1F) << "active blue frame";
+    EXPECT_EQ(f.driver.Attr(40, 4), 0x08) << "shadow right";
+    EXPECT_EQ(f.driver.Attr(12, 13), 0x08) << "shadow below";
+  });
+  f.app.Run();
+}
+
+TEST(Window, KeyboardMoveResizeAndCancel) {
+  struct TCase {
+    const char* name;
+    std::vector<std::pair<TKeyCode, std::uint8_t>> keys;  // after Ctrl+F5
+    TRect want;                                           // desktop coordinates
+  };
+  const std::vector<TCase> cases = {
+      {"move", {{kbRight, 0}, {kbRight, 0}, {kbRight, 0}, {kbDown, 0}, {kbDown, 0}, {kbEnter, 0}}, TRect(13, 4, 43, 14)},
+      {"tab toggles to resize", {{kbTab, 0}, {kbRight, 0}, {kbRight, 0}, {kbDown, 0}, {kbEnter, 0}}, TRect(10, 2, 42, 13)},
+      {"shift resizes", {{kbLeft, kfLeftShift}, {kbUp, kfRightShift}, {kbEnter, 0}}, TRect(10, 2, 39, 11)},
+      {"tab twice moves again", {{kbTab, 0}, {kbTab, 0}, {kbUp, 0}, {kbEnter, 0}}, TRect(10, 1, 40, 11)},
+      {"esc restores", {{kbRight, 0}, {kbDown, 0}, {kbTab, 0}, {kbRight, 0}, {kbEsc, 0}}, TRect(10, 2, 40, 12)},
+      {"left edge", {{kbCtrlLeft, 0}, {kbCtrlLeft, 0}, {kbLeft, 0}, {kbEnter, 0}}, TRect(0, 2, 30, 12)},
+      {"top edge", {{kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbEnter, 0}}, TRect(10, 0, 40, 10)},
+      {"bottom right", {{kbPgDn, 0}, {kbEnd, 0}, {kbEnter, 0}}, TRect(50, 13, 80, 23)},
+      {"minimum size", {{kbTab, 0}, {kbCtrlLeft, 0}, {kbCtrlLeft, 0}, {kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbUp, 0},
+                        {kbUp, 0}, {kbEnter, 0}}, TRect(10, 2, 26, 8)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWindowFixture f;
+    f.driver.Key(kbCtrlF5);
+    for (auto [k, shift] : c.keys) f.driver.Key(k, 2, shift);
+    f.app.Run();
+    EXPECT_EQ(f.win->GetBounds(), c.want);
+  }
+}
+
+TEST(Window, KeyboardMoveShowsTheWindowWhereItIs) {
+  TWindowFixture f;
+  f.driver.Key(kbCtrlF5)
+      .Key(kbRight, 2)
+      .Call([&] {
+        // While moving the frame is single-lined.
+        EXPECT_EQ(f.driver.Char(11, 3), 0xDA);
+        EXPECT_EQ(f.driver.Char(10, 3), 0xB1) << "background where the window was";
+      })
+      .Key(kbEnter, 2)
+      .Call([&] { EXPECT_EQ(f.driver.Char(11, 3), 0xC9); });
+  f.app.Run();
+}
+
+TEST(Window, DrainingKeepsAutoRepeatFromRunningAhead) {
+  // Five Right keys typed ahead at once: with draining only the first moves
+  // the window; without it all five do.
+  for (bool drain : {true, false}) {
+    TWindowFixture f;
+    Tuning().drainKeysInMoveResize = drain;
+    Tuning().moveResizeStepTicks = 1;
+    f.driver.Key(kbCtrlF5).Key(kbRight, 2).Key(kbRight).Key(kbRight).Key(kbRight).Key(kbRight).Key(kbEnter, 5);
+    f.app.Run();
+    EXPECT_EQ(f.win->origin.x, drain ? 11 : 15) << (drain ? "drained" : "plain");
+  }
+}
+
+TEST(Window, ZoomFromTheKeyboardAndBack) {
+  TWindowFixture f;
+  f.driver.Key(kbAltF5)
+      .Call([&] {
+        EXPECT_EQ(f.win->GetBounds(), TRect(0, 0, 80, 23));
+        EXPECT_EQ(f.driver.Char(0, 1), 0xC9);
+        EXPECT_EQ(f.driver.Char(79, 23), 0xD9);
+        EXPECT_EQ(f.driver.Text(75, 1, 3), "[\x12]") << "zoomed icon";
+      })
+      .Key(kbAltF5, 2);
+  f.app.Run();
+  EXPECT_EQ(f.win->GetBounds(), TRect(10, 2, 40, 12));
+}
+
+TEST(Window, MouseMovesResizesZoomsAndCloses) {
+  {
+    TWindowFixture f;  // drag the title bar
+    f.driver.MouseDown(20, 3).MouseMove(22, 4, 1).MouseMove(25, 6, 1).MouseUp(25, 6, 1);
+    f.app.Run();
+    EXPECT_EQ(f.win->GetBounds(), TRect(15, 5, 45, 15));
+  }
+  {
+    TWindowFixture f;  // drag the lower right corner
+    f.driver.MouseDown(39, 12).MouseMove(45, 15, 1).MouseUp(45, 15, 1);
+    f.app.Run();
+    EXPECT_EQ(f.win->GetBounds(), TRect(10, 2, 46, 15));
+  }
+  {
+    TWindowFixture f;  // the zoom icon
+    f.driver.Click(36, 3);
+    f.app.Run();
+    EXPECT_EQ(f.win->GetBounds(), TRect(0, 0, 80, 23));
+  }
+  {
+    TWindowFixture f;  // double click on the title bar
+    f.driver.DoubleClick(25, 3);
+    f.app.Run();
+    EXPECT_EQ(f.win->GetBounds(), TRect(0, 0, 80, 23));
+  }
+  {
+    TWindowFixture f;  // the close icon
+    f.driver.Click(13, 3);
+    f.app.Run();
+    EXPECT_TRUE(f.app.desktop->Windows().empty());
+  }
+}
+
+TEST(Window, AltDigitAndNextWindowSelect) {
+  TWindowFixture f;
+  TWindow* second = f.app.InsertWindow(std::make_unique<TWindow>(TRect(20, 5, 60, 15), "Second", 2));
+  TWindow* third = f.app.InsertWindow(std::make_unique<TWindow>(TRect(30, 8, 70, 18), "Third", wnNoNumber));
+  std::vector<TView*> current;
+  auto look = [&] { current.push_back(f.app.desktop->Current()); };
+  f.driver.Call(look)
+      .Key(kbAlt1).Call(look)
+      .Key(kbAlt2).Call(look)
+      .Key(kbAlt3).Call(look)  // no window 3: nothing changes
+      .Key(kbF6).Call(look)    // the window at the back comes to the front
+      .Key(kbF6).Call(look);
+  f.app.Run();
+  std::vector<TView*> want = {third, f.win, second, second, third, f.win};
+  EXPECT_EQ(current, want);
+  // The front window is active, the others show single frames.
+  EXPECT_TRUE(f.win->GetState(sfActive));
+  EXPECT_FALSE(second->GetState(sfActive));
+  EXPECT_EQ(f.driver.Char(10, 3), 0xC9);
+  EXPECT_EQ(f.driver.Char(59, 6), 0xBF) << "inactive frame of the second window";
+  EXPECT_EQ(f.driver.Char(59, 7), 0xB3);
+}
+
+TEST(Window, WindowCommandsFollowTheSelectedWindow) {
+  TWindowFixture f;
+  EXPECT_TRUE(TView::CommandEnabled(cmZoom));
+  EXPECT_TRUE(TView::CommandEnabled(cmResize));
+  f.win->flags = wfMove;
+  f.app.desktop->Delete(f.win);
+  EXPECT_FALSE(TView::CommandEnabled(cmZoom)) << "no window selected";
+  auto* fixed = f.app.InsertWindow(std::make_unique<TWindow>(TRect(0, 0, 20, 10), "Fixed", 0));
+  fixed->flags = wfMove;
+  fixed->SetState(sfSelected, false);
+  fixed->SetState(sfSelected, true);
+  EXPECT_FALSE(TView::CommandEnabled(cmZoom));
+  EXPECT_TRUE(TView::CommandEnabled(cmResize));
+}
+
+TEST(Window, DesktopFollowsTheScreenSize) {
+  TWindowFixture f;
+  f.driver.ResizeTo(80, 50).Call([&] {
+    EXPECT_EQ(f.app.desktop->size, (TPoint{80, 48}));
+    EXPECT_EQ(f.driver.Screen().Height(), 50);
+    EXPECT_EQ(f.app.statusLine->origin.y, 49);
+  });
+  f.app.Run();
+}
+
+}  // namespace
+}  // namespace toolkit
