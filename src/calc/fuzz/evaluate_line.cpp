@@ -41,7 +41,8 @@ class TFuzzHost final : public calc::TCalcHost {
   }
 };
 
-// Variables the fuzzer fills, in this order, from "\n"-separated parts.
+// Variables the fuzzer fills, in this order, from "\n"-separated parts;
+// identifiers and quoted names in the line reach them by these names.
 constexpr const char* kNames[] = {"MACRO", "MACRO1", "MAKRO", "AB", "BA", "R1", "R25", "X1"};
 
 }  // namespace
@@ -53,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto nl = input.find('\n');
     if (nl == std::string_view::npos) break;
     host.env[name] = std::string(input.substr(0, nl));
+    input.remove_prefix(nl + 1);
+  }
+  // One more part gives the result file's bytes ("$" then reads them).
+  if (const auto nl = input.find('\n'); nl != std::string_view::npos && nl <= 80) {
+    host.file.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(nl));
+    host.fileExists = true;
     input.remove_prefix(nl + 1);
   }
   calc::TCalcSettings settings;
