@@ -32,7 +32,6 @@ class SysCalls : public ::testing::Test {
     m.cfg.stations.assign(2, machine::TStationConfig{});
     for (auto& st : m.cfg.stations) st.printMap = machine::TPrintMap{{0, 255, 255}, {1, 255}};
 
-    machine::TSysdatBuilder b;
     std::uint16_t tmp[8] = {};
     for (std::uint8_t v = 0; v < 8; ++v) {
       machine::TPdSpec spec;
@@ -41,24 +40,42 @@ class SysCalls : public ::testing::Test {
       spec.vc = v;
       spec.limPages = 4;
       spec.memSize = 10230;
-      tmp[v] = b.AddPd(spec);
+      tmp[v] = bld.AddPd(spec);
     }
     machine::TPdSpec me;
     me.name = "ZELK2";
     me.vc = 5;
     me.parent = tmp[5];
-    std::uint16_t own = b.AddPd(me);
-    for (std::uint8_t v = 0; v < 8; ++v) b.AddConsole(v < 4 ? 0 : 1, v == 5 ? own : tmp[v]);
-    b.SetRunningPd(own);
-    b.SetSystemDir("C:\\MDOS\\");
+    std::uint16_t own = bld.AddPd(me);
+    for (std::uint8_t v = 0; v < 8; ++v) bld.AddConsole(v < 4 ? 0 : 1, v == 5 ? own : tmp[v]);
+    bld.SetRunningPd(own);
+    bld.SetSystemDir("C:\\MDOS\\");
+    bld.SetPdDrive(own, 'N', 'C');
+    bld.SetOpenFileDrives(0x0005);
+    ccb5 = bld.CcbOf(5);
     m.cfg.ownPd = own;
-    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
+    ASSERT_TRUE(m.UseImage(bld.Image())) << m.LastError();
     Os() = TOsState{};
     TFault f = StartOsLayer(Os());
     ASSERT_FALSE(f) << f.output;
   }
   machine::TTestMachine m;
+  machine::TSysdatBuilder bld;
+  std::uint16_t ccb5 = 0;
 };
+
+TEST_F(SysCalls, SystemDataReadAfresh) {
+  EXPECT_EQ(OpenFileDrivesText(), " A-C------------- ");
+  EXPECT_EQ(CcbOf(5), ccb5);
+  EXPECT_EQ(Os().OwnCCB, ccb5);
+  TDriveMap map = DriveMap();
+  EXPECT_EQ(map.mapped.count(), 1u);
+  EXPECT_EQ(map.target['N' - 'A'], 'C');
+  // The system changes under the program: the next call sees it.
+  bld.SetOpenFileDrives(0x8001);
+  ASSERT_TRUE(m.UseImage(bld.Image()));
+  EXPECT_EQ(OpenFileDrivesText(), " A--------------P ");
+}
 
 TEST_F(SysCalls, DriveKinds) {
   const struct {
