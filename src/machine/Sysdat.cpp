@@ -5,6 +5,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "machine/Cp437.h"
 #include "machine/Dos.h"
 #include "machine/DosNames.h"
 #include "machine/Internal.h"
@@ -241,10 +242,8 @@ std::uint8_t StateOf(const THostProcess& hp) {
   return kPsSleep;
 }
 
-std::string UpperName(const std::string& host) {
-  std::string n = host.substr(0, 8);
-  return n;
-}
+// Host process names in the system's form: code page 437, upper case, 8 bytes.
+std::string UpperName(const std::string& host) { return DosUpperText(Utf8ToCp437(host)).substr(0, 8); }
 
 struct TLiveImage {
   TSysdatImage image;
@@ -281,13 +280,10 @@ TLiveImage BuildLiveImage() {
       for (const auto& c : claims)
         if (c.vc == vc) s.globalPassword = c.globalPassword;
     }
-    // Memory: the resident size, in descriptors of at most FFF0h paragraphs.
-    std::uint64_t paras = live ? hp.residentKB * 64 : 0;
-    while (paras > 0 && s.memBlocks.size() < 6) {
-      auto part = static_cast<std::uint16_t>(std::min<std::uint64_t>(paras, 0xFFF0));
-      s.memBlocks.push_back(part);
-      paras -= part;
-    }
+    // Memory: the resident size in one descriptor, at most 992 KB so that
+    // the three digits the status shows stay true.
+    if (live && hp.residentKB > 0)
+      s.memBlocks.push_back(static_cast<std::uint16_t>(std::min<std::uint64_t>(hp.residentKB, 992) * 64));
     std::uint16_t pd = b.AddPd(s);
     for (char l = 'A'; l <= 'Z'; ++l) {
       const TDriveConfig* d = cfg.Drive(l);

@@ -195,6 +195,13 @@ TEST_F(Registry, AProgramFromAPlainShellHasNoCommandProcessorParent) {
   ASSERT_NE(parent, 0);
   EXPECT_NE(sd.Text(parent + TPdOfs::Name, 3), "Tmp");
   EXPECT_EQ(OwnConsole(), -1);
+  // Host names appear in the system's form; memory is the resident size.
+  EXPECT_EQ(sd.Text(me.off + TPdOfs::Name, 8), "MACHINE_");
+  std::uint16_t md = sd.Word(me.off + TPdOfs::MemChain);
+  ASSERT_NE(md, 0);
+  EXPECT_GT(sd.Word(md + TMdOfs::Size), 0);
+  EXPECT_LE(sd.Word(md + TMdOfs::Size), 992 * 64);
+  EXPECT_EQ(sd.Word(md + TMdOfs::Next), 0);
   TProcessView v = ViewOfProcess(::getpid());
   EXPECT_FALSE(v.parentIsProcessor);
   EXPECT_EQ(v.vc, -1);
