@@ -62,6 +62,8 @@ std::string Param(const std::string& a) {
 
 int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
   if (!OpenTheMachine()) return 3;
+  // Without a choice: the first free console of the main station.
+  if (station < 0 && vc < 0) station = 0;
   std::uint8_t claimed = 0;
   std::uint16_t rc = machine::ClaimConsole(station, vc, claimed);
   if (rc != 0) {
@@ -70,7 +72,9 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
     else if (rc == 5)
       std::fprintf(stderr, "mdos: console %d is in use\n", vc);
     else
-      std::fprintf(stderr, "mdos: no such station or console (station %d, console %d)\n", station, vc);
+      std::fprintf(stderr, "mdos: no such console%s%s\n",
+                   station >= 0 ? (" on station " + std::to_string(station)).c_str() : "",
+                   vc >= 0 ? (": " + std::to_string(vc)).c_str() : "");
     return 3;
   }
   const char* hostPath = std::getenv("PATH");
@@ -104,7 +108,7 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int station = 0, vc = -1;
+  int station = -1, vc = -1;  // -1: not chosen
   std::vector<std::string> rest;
   std::string action, actionArg, from;
   tmp::TSecurityChange change;
