@@ -99,6 +99,8 @@ std::uint16_t OpenDestQueue(unsigned station) { return Q_Open(station, Os().Dest
 std::uint16_t SendMailLine() { return Q_CWrite(MailMessageOf(Os().MailSendLine), Os().DestMailQueue); }
 
 bool ReceiveMail() {
+  // Without a usable own queue the mail functions are off for the run.
+  if (Os().MailQueueStatus != 0) return false;
   TMailMessage buffer{};
   if (Q_CRead(buffer, false, Os().OwnMailQueue) != 0) return false;
   Os().MailRecvBuffer = MailTextOf(buffer);

@@ -151,6 +151,7 @@ TEST_F(MailQueue, DurarariSuppressesCreation) {
   EXPECT_EQ(Os().MailQueueStatus, 9);
   EXPECT_TRUE(machine::ListQueues().empty());
   EXPECT_EQ(MailIndicator(), "");
+  EXPECT_FALSE(ReceiveMail());  // quietly: the mail functions are off
   unsetenv("DURARARI");
   StartOn(0);
   EXPECT_FALSE(StartMailChat(3));  // station 3 cannot receive
