@@ -100,6 +100,14 @@ class TDisplayDriver {
   // ticks by default; a test driver may keep its own.
   virtual void SleepTicks(unsigned ticks) { machine::SleepTicks(ticks); }
   virtual std::uint64_t TickCount() { return machine::TickCount(); }
+  // WaitInput with the time-out in ticks of this driver's clock (-1: no
+  // limit, 0: only look).
+  virtual bool WaitInputTicks(TRawInput& out, long ticks) {
+    if (ticks < 0) return WaitInput(out, -1);
+    unsigned tps = machine::TicksPerSecond();
+    if (tps == 0) tps = 1;
+    return WaitInput(out, static_cast<int>((1000LL * ticks + tps - 1) / tps));
+  }
   // True once no further input will ever arrive (a closed terminal, an
   // exhausted test script): modal loops then end.
   virtual bool InputClosed() const { return false; }

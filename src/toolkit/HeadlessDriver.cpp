@@ -106,27 +106,31 @@ bool THeadlessDriver::FrontDue(bool runCalls) {
 }
 
 bool THeadlessDriver::WaitInput(TRawInput& out, int timeoutMs) {
-  if (timeoutMs < 0) {
+  if (timeoutMs <= 0) return WaitInputTicks(out, timeoutMs);
+  unsigned tps = machine::TicksPerSecond();
+  return WaitInputTicks(out, static_cast<long>((static_cast<std::uint64_t>(timeoutMs) * tps + 999) / 1000));
+}
+
+bool THeadlessDriver::WaitInputTicks(TRawInput& out, long ticks) {
+  if (ticks < 0) {
     ++blockingWaits_;
     lastWait_ = -1;
-  } else if (timeoutMs > 0) {
+  } else if (ticks > 0) {
     ++timedWaits_;
+    lastWait_ = ticks;
   }
-  unsigned tps = machine::TicksPerSecond();
-  std::uint64_t limit = timeoutMs < 0 ? UINT64_MAX
-                                      : now_ + (static_cast<std::uint64_t>(timeoutMs) * tps + 999) / 1000;
-  if (timeoutMs > 0) lastWait_ = static_cast<long>(limit - now_);
+  std::uint64_t limit = ticks < 0 ? UINT64_MAX : now_ + static_cast<std::uint64_t>(ticks);
   for (;;) {
     calledBack_ = false;
-    if (FrontDue(timeoutMs != 0)) {
+    if (FrontDue(ticks != 0)) {
       out = script_.front().input;
       script_.pop_front();
       if (out.kind == TRawInput::Key) shift_ = out.shiftState;
       return true;
     }
     if (calledBack_) return false;
-    if (script_.empty() || timeoutMs == 0) {
-      if (timeoutMs > 0) now_ = limit;
+    if (script_.empty() || ticks == 0) {
+      if (ticks > 0) now_ = limit;
       return false;
     }
     std::uint64_t next = script_.front().due;

@@ -63,6 +63,7 @@ class THeadlessDriver : public TDisplayDriver {
   void Flush(const TScreenBuffer& screen) override;
   void SetCursor(int x, int y, bool visible, bool insertShape) override;
   bool WaitInput(TRawInput& out, int timeoutMs) override;
+  bool WaitInputTicks(TRawInput& out, long ticks) override;
   bool InputPending() override;
   std::uint8_t ShiftState() override { return shift_; }
   void Suspend() override { suspended_ = true; }

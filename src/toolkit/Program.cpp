@@ -126,11 +126,6 @@ TCommand TProgram::Run() {
   return Execute();
 }
 
-int TProgram::TicksToMs(unsigned ticks) const {
-  unsigned tps = std::max(1u, machine::TicksPerSecond());
-  return static_cast<int>((1000ull * ticks + tps - 1) / tps);
-}
-
 bool TProgram::Translate(const TRawInput& raw, TEvent& e) {
   e = TEvent{};
   switch (raw.kind) {
@@ -179,9 +174,9 @@ bool TProgram::Translate(const TRawInput& raw, TEvent& e) {
   return false;
 }
 
-bool TProgram::ReadRaw(TEvent& event, int timeoutMs) {
+bool TProgram::ReadRaw(TEvent& event, long timeoutTicks) {
   TRawInput raw;
-  if (!driver_->WaitInput(raw, timeoutMs)) return false;
+  if (!driver_->WaitInputTicks(raw, timeoutTicks)) return false;
   return Translate(raw, event);
 }
 
@@ -204,7 +199,7 @@ void TProgram::GetEvent(TEvent& event) {
     if (buttons_ != 0 && !InputEnded()) {
       // A held button: wait briefly for the next mouse event, else repeat.
       FlushScreen();
-      got = ReadRaw(e, TicksToMs(std::max(1u, gTuning.mouseWaitTicks)));
+      got = ReadRaw(e, std::max(1u, gTuning.mouseWaitTicks));
       if (!got) {
         std::uint64_t now = driver_->TickCount();
         if (now - buttonDownTick_ >= gTuning.mouseAutoDelayTicks && now != lastAutoTick_) {
@@ -224,7 +219,7 @@ void TProgram::GetEvent(TEvent& event) {
         return;
       }
       FlushScreen();
-      int timeout = wakeTicks_ ? TicksToMs(*wakeTicks_) : -1;
+      long timeout = wakeTicks_ ? static_cast<long>(*wakeTicks_) : -1;
       wakeTicks_.reset();
       if (InputEnded()) timeout = 0;
       got = ReadRaw(e, timeout);
@@ -309,7 +304,7 @@ void TProgram::UpdateCursor() {
 bool TProgram::DiscardKey() {
   for (;;) {
     TRawInput raw;
-    if (!driver_->WaitInput(raw, 0)) return false;
+    if (!driver_->WaitInputTicks(raw, 0)) return false;
     TEvent e;
     if (!Translate(raw, e)) continue;
     if (e.what == evKeyDown) {

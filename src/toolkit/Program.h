@@ -92,11 +92,10 @@ class TProgram : public TGroup {
   unsigned long FlushCount() const { return flushes_; }
 
  private:
-  bool ReadRaw(TEvent& event, int timeoutMs);
+  bool ReadRaw(TEvent& event, long timeoutTicks);
   bool Translate(const TRawInput& raw, TEvent& event);
   void Resized();
   void UpdateCursor();
-  int TicksToMs(unsigned ticks) const;
 
   TDisplayDriver* driver_;
   TScreenBuffer screen_;
