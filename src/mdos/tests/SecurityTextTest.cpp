@@ -199,3 +199,17 @@ TEST(SecurityOfEntry, NameComparisonRules) {
 
 }  // namespace
 }  // namespace mdos
+
+namespace mdos {
+namespace {
+
+TEST(OwnerText, AnotherUsersFileShowsTheNamesWithSingleBlanks) {
+  TOsState os;
+  os.GroupNo = 1;
+  os.UserNo = 2;
+  ASSERT_FALSE(ParseUserFile("h\r\n" + Line("0005", "CLERK", "SALES") + "\r\n" + Line("0102", "ME", "US"), os));
+  EXPECT_EQ(OwnerTextOf({5, 0, 0x0DD0, 0}, os, 0), "\x04Owner=CLERK SALES rwd --- ---");
+}
+
+}  // namespace
+}  // namespace mdos
