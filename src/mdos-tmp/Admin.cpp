@@ -1,5 +1,6 @@
 #include "mdos-tmp/Admin.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -26,6 +27,12 @@ bool CreateMachine(const std::string& dir, const std::string& from, std::string&
   machine::TConfigError err;
   if (!machine::LoadConfig((fs::path(from) / "machine.toml").string(), cfg, err)) {
     error = err.Text();
+    return false;
+  }
+  fs::path src = fs::weakly_canonical(from, ec), dst = fs::weakly_canonical(dir, ec);
+  auto [endSrc, endDst] = std::mismatch(src.begin(), src.end(), dst.begin(), dst.end());
+  if (endSrc == src.end()) {
+    error = dir + " lies inside " + from;
     return false;
   }
   fs::create_directories(dir, ec);
