@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# In a real terminal: started from the command processor, the menu takes the
+# screen, and after Alt+X the screen from before is back with the closing
+# banner below it.
+set -u
+build=${ZELK_BUILD:?}
+command -v tmux > /dev/null || { echo "tmux is missing"; exit 1; }
+work=$(mktemp -d)
+sock="zelk-main-$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+checks=0
+check() {
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+pane() { tmux -L "$sock" capture-pane -p -t t; }
+# wait_for TEXT: up to 10 s until the pane shows TEXT.
+wait_for() {
+  for _ in $(seq 100); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+mkdir -p "$work/c/tmp"
+cat > "$work/machine.toml" <<TOML
+ticks_per_second = 1000
+lastdrive = "Z"
+[security]
+enabled = false
+[[drive]]
+letter = "C"
+path = "$work/c"
+kind = "fixed"
+[[drive]]
+letter = "Z"
+path = "$build/src/main"
+kind = "fixed"
+[[station]]
+consoles = 4
+TOML
+
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
+  "env TERM=xterm-256color MDOS_MACHINE=$work $build/src/mdos-tmp/mdos; sleep 30"
+wait_for "C>" || echo "no prompt"
+tmux -L "$sock" send-keys -t t 'SET TEMP=C:\TMP' Enter 'SET CONSOLE=1' Enter 'SET DODUDIZ=1' Enter
+tmux -L "$sock" send-keys -t t 'ECHO MARK-BEFORE-MENU' Enter
+wait_for "MARK-BEFORE-MENU" || true
+tmux -L "$sock" send-keys -t t 'Z:\ZELK2' Enter
+check "the menu takes the screen" wait_for "Alt-X"
+check "the menu runs on the alternate screen" test "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 1
+tmux -L "$sock" send-keys -t t M-x
+check "the closing banner follows" wait_for ">>>--ZELK2-->"
+check "the screen from before is back" wait_for "MARK-BEFORE-MENU"
+check "the normal screen again" test "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 0
+tmux -L "$sock" send-keys -t t 'IF ERRORLEVEL 2 ECHO LEVEL-TOO-HIGH' Enter 'IF ERRORLEVEL 1 ECHO LEVEL-ONE' Enter
+check "exit code 1 after Alt+X" wait_for "LEVEL-ONE"
+check "exit code not above 1" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q '^LEVEL-TOO-HIGH'"
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
