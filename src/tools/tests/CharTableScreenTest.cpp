@@ -73,6 +73,7 @@ TEST(CharTableScreen, NewWindowPlacementGridAndInfoLine) {
   EXPECT_EQ(s.Info(), std::string("   Char: ") + '\0' + "      [Alt]  0      00H ");
   for (int x = 0; x < 34; ++x) EXPECT_EQ(s.driver.Attr(kGridX + x, kInfoY), kInfoColor) << x;
   EXPECT_TRUE(s.window->grid->GetState(sfSelected));
+  EXPECT_TRUE(s.window->grid->GetState(sfCursorIns));  // block cursor
   EXPECT_TRUE(s.driver.CursorVisible());
   EXPECT_EQ(s.driver.CursorX(), kGridX);
   EXPECT_EQ(s.driver.CursorY(), kGridY);
