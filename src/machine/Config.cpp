@@ -1,6 +1,7 @@
 #include "machine/Config.h"
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -348,8 +349,17 @@ namespace {
 std::string Quote(const std::string& s) {
   std::string r = "\"";
   for (char ch : s) {
-    if (ch == '"' || ch == '\\') r += '\\';
-    r += ch;
+    auto u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      r += '\\';
+      r += ch;
+    } else if (u < 0x20 || u == 0x7F) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04X", u);  // control characters cannot stand in a TOML string
+      r += esc;
+    } else {
+      r += ch;
+    }
   }
   return r + "\"";
 }

@@ -96,6 +96,16 @@ TEST(Config, AFullFileIsReadAndWrittenBackTheSame) {
   EXPECT_EQ(FormatConfig(again), FormatConfig(c));
 }
 
+TEST(Config, ControlCharactersInTextsSurviveWritingBack) {
+  TConfig c;
+  TConfigError e;
+  ASSERT_TRUE(ParseConfig("machine_name = \"A\\nB\\u0001\\\"\"\n", "m.toml", c, e)) << e.Text();
+  EXPECT_EQ(c.machineName, "A\nB\x01\"");
+  TConfig again;
+  ASSERT_TRUE(ParseConfig(FormatConfig(c), "again.toml", again, e)) << e.Text();
+  EXPECT_EQ(again.machineName, c.machineName);
+}
+
 TEST(Config, BadFilesNameFileLineAndKey) {
   struct {
     const char* text;
