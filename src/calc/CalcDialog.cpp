@@ -144,6 +144,15 @@ TCalcDialog* OpenCalculator(TDesktop& desktop, TCalcDialog*& window, TCalcSettin
 }
 
 TCalcDialog* OpenCalculator(TDesktop& desktop, TCalcDialog*& window) {
+  // A macro that names itself ends the program with a message on standard
+  // output: leave the toolkit's screen first, so that the message stays
+  // readable on the terminal.
+  TMachineCalcHost& machineHost = MachineCalcHost();
+  if (&CalcHost() == &machineHost && !machineHost.beforeExit) {
+    machineHost.beforeExit = [] {
+      if (TProgram::application != nullptr) TProgram::application->Driver().Suspend();
+    };
+  }
   return OpenCalculator(desktop, window, CalcSettings(), CalcHost());
 }
 

@@ -58,6 +58,8 @@ void ShowCalcHelp();
 // desktop, then selects it and focuses its formula line. `window` is the
 // shell's pointer to the calculator, nullptr until the first call; it stays
 // nullptr when the window could not be made (low memory). Returns window.
+// Unless the machine host's beforeExit is set already, it is set to leave the
+// toolkit's screen before a recursive macro ends the program.
 TCalcDialog* OpenCalculator(toolkit::TDesktop& desktop, TCalcDialog*& window);
 // The same with the settings and host given (tests).
 TCalcDialog* OpenCalculator(toolkit::TDesktop& desktop, TCalcDialog*& window, TCalcSettings& settings,

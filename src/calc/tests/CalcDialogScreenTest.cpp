@@ -2,6 +2,10 @@
 // headless driver.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -282,6 +286,36 @@ TEST(CalcDialogScreen, LowMemoryLeavesNoWindow) {
   EXPECT_EQ(OpenCalculator(*s.app.desktop, none, s.settings, s.host), nullptr);
   EXPECT_EQ(none, nullptr);
   SimulateAvailableMemory(std::nullopt);
+}
+
+}  // namespace
+}  // namespace calc
+
+namespace calc {
+namespace {
+
+TEST(CalcDialogScreenDeathTest, RecursiveMacroLeavesTheScreenBeforeTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);  // the message goes to standard output; let the test see it
+        ::setenv("FOO", "FOO+1", 1);
+        TCalcScreen s;  // an application on the headless driver
+        TCalcDialog* calc = nullptr;
+        MachineCalcHost().beforeExit = nullptr;
+        CalcSettings().ResultDir = "OFF";
+        OpenCalculator(*s.app.desktop, calc);
+        ASSERT_TRUE(MachineCalcHost().beforeExit);
+        auto leave = MachineCalcHost().beforeExit;
+        MachineCalcHost().beforeExit = [&] {
+          leave();
+          if (s.driver.Suspended()) std::fputs("[screen left]", stderr);
+        };
+        s.driver.Keys("1+FOO").Key(kbEnter);
+        s.app.Run();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(5), "\\[screen left\\].*Rekursion: FOO");
 }
 
 }  // namespace
