@@ -228,7 +228,10 @@ void TScreenEncoder::EmitCells(TState& s, int, int x0, int x1, const std::uint16
       const int more = n - 1;
       const std::size_t plain = static_cast<std::size_t>(more) * g.size();
       const std::size_t rep = more < 10 ? 4 : more < 100 ? 5 : 6;  // CSI n b
-      if (caps_.rep && rep < plain) {
+      // Only ASCII is repeated: tmux, for one, ignores a repeat of a UTF-8
+      // character even where the terminal type claims the capability.
+      const bool ascii = (v >> 8) >= 0x20 && (v >> 8) < 0x7F;
+      if (caps_.rep && ascii && rep < plain) {
         AppendCsi(out, more, 'b');
       } else {
         for (int k = 0; k < more; ++k) out += g;

@@ -115,6 +115,8 @@ class TTerminalDriver : public TDisplayDriver {
   // Changes the rows the program allows (25..50); a Resize input follows
   // when the screen's height changes.
   void SetRowLimits(int minRows, int maxRows);
+  // Sends the whole screen again (the terminal lost it).
+  void Repaint();
   bool TooSmall() const;
   int TerminalColumns() const { return termCols_; }
   int TerminalRows() const { return termRows_; }
@@ -130,7 +132,6 @@ class TTerminalDriver : public TDisplayDriver {
   void Restore();
   void Write(const std::string& bytes);
   void ReadSize();
-  void Repaint();
   void ShowTooSmall();
   void ReadInput(int timeoutMs);
   void HandleWake();
