@@ -12,7 +12,10 @@ namespace calc {
 namespace {
 
 // Terminal classes of the grammar.
-enum class TKind : std::uint8_t { Number, Function, AddOp, Minus, Star, MulOp, Caret, LParen, RParen, End, Bad };
+enum class TKind : std::uint8_t {
+  Number, Function, AddOp, Minus, Star, MulOp, Caret, LParen, RParen, End, Bad,
+  Again,  // a macro was expanded into the buffer: read from there (never a lookahead)
+};
 
 // Left sides of the grammar rules.
 enum class TSymbol : std::uint8_t { E, T, F, U, V, P };
@@ -191,6 +194,7 @@ class TEvaluator {
 
   // ---- lexer ----
   TKind NextToken();
+  TKind ReadToken();
   TKind Token(TKind kind, TExtended value = 0) {
     la_.kind = kind;
     la_.value = value;
@@ -231,7 +235,15 @@ TKind TEvaluator::EndProgram(std::string_view message) {
   return Token(TKind::End);
 }
 
+// Reads tokens until one is not a macro expansion. A loop rather than a
+// recursion, so that long chains of expansions cost no stack.
 TKind TEvaluator::NextToken() {
+  TKind k = TKind::Again;
+  while (k == TKind::Again) k = ReadToken();
+  return k;
+}
+
+TKind TEvaluator::ReadToken() {
   la_ = TLookahead{};
   if (ended_ || buffer_.empty()) return Token(TKind::End);
   std::size_t blanks = 0;
@@ -509,7 +521,7 @@ TKind TEvaluator::ExpandMacro(std::string_view name, std::string_view text) {
   expanded_ = true;
   if (!name.empty() && expansion.view().find(name) != std::string_view::npos) return EndProgram(recursion);
   PutFront(expansion);
-  return NextToken();
+  return TKind::Again;
 }
 
 void TEvaluator::Push(const TCalcToken& t) {
