@@ -40,11 +40,11 @@ class MailQueue : public ::testing::Test {
     const std::uint8_t stations[] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
     std::uint16_t tmp[10] = {};
     for (std::uint8_t v = 0; v < 10; ++v) {
-      machine::TPdSpec spec;
-      spec.name = "Tmp" + std::to_string(v);
-      spec.system = true;
-      spec.vc = v;
-      tmp[v] = b.AddPd(spec);
+      machine::TPdSpec proc;
+      proc.name = "Tmp" + std::to_string(v);
+      proc.system = true;
+      proc.vc = v;
+      tmp[v] = b.AddPd(proc);
     }
     machine::TPdSpec me;
     me.name = "ZELK2";

@@ -67,11 +67,11 @@ TEST_P(StartupProcess, ExitCodeAndOutput) {
   const std::uint8_t stations[] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
   std::uint16_t tmp[10] = {};
   for (std::uint8_t vc = 0; vc < 10; ++vc) {
-    machine::TPdSpec spec;
-    spec.name = vc == 6 ? c.parentName : "Tmp" + std::to_string(vc);
-    spec.system = true;
-    spec.vc = vc;
-    tmp[vc] = b.AddPd(spec);
+    machine::TPdSpec proc;
+    proc.name = vc == 6 ? c.parentName : "Tmp" + std::to_string(vc);
+    proc.system = true;
+    proc.vc = vc;
+    tmp[vc] = b.AddPd(proc);
   }
   machine::TPdSpec me;
   me.name = "ZELK2";

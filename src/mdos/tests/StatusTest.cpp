@@ -107,10 +107,10 @@ class ProcessLineTest : public ::testing::Test {
     return ProcessLine(sys, os, vc, all);
   }
   // An application on console vc, owning it.
-  std::uint16_t App(std::uint8_t vc, machine::TPdSpec spec) {
-    spec.vc = vc;
-    spec.parent = t.tmpPd[vc];
-    std::uint16_t pd = t.b.AddPd(spec);
+  std::uint16_t App(std::uint8_t vc, machine::TPdSpec proc) {
+    proc.vc = vc;
+    proc.parent = t.tmpPd[vc];
+    std::uint16_t pd = t.b.AddPd(proc);
     t.b.SetWord(static_cast<std::uint16_t>(t.ccb[vc] + machine::TCcbOfs::Owner), pd);
     return pd;
   }

@@ -22,10 +22,10 @@ class SysCalls : public ::testing::Test {
   void SetUp() override {
     for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME", "APPEND"}) unsetenv(v);
     std::filesystem::create_directories(m.Drive('C') + "/floppy");
-    std::filesystem::create_directories(m.Drive('C') + "/work");
+    std::filesystem::create_directories(m.Drive('C') + "/projects");
     m.cfg.drives.push_back({'A', m.Drive('C') + "/floppy", machine::TDriveKind::Removable, "", ""});
     m.cfg.drives.push_back({'L', m.Drive('C') + "/floppy", machine::TDriveKind::Removable, "", ""});
-    m.cfg.drives.push_back({'N', "", machine::TDriveKind::Fixed, "C:\\WORK", ""});
+    m.cfg.drives.push_back({'N', "", machine::TDriveKind::Fixed, "C:\\PROJECTS", ""});
     m.cfg.machineNumber = 7;
     m.cfg.machineName = "SERVER";
     m.cfg.lastDrive = 'T';
@@ -34,13 +34,13 @@ class SysCalls : public ::testing::Test {
 
     std::uint16_t tmp[8] = {};
     for (std::uint8_t v = 0; v < 8; ++v) {
-      machine::TPdSpec spec;
-      spec.name = "Tmp" + std::to_string(v);
-      spec.system = true;
-      spec.vc = v;
-      spec.limPages = 4;
-      spec.memSize = 10230;
-      tmp[v] = bld.AddPd(spec);
+      machine::TPdSpec proc;
+      proc.name = "Tmp" + std::to_string(v);
+      proc.system = true;
+      proc.vc = v;
+      proc.limPages = 4;
+      proc.memSize = 10230;
+      tmp[v] = bld.AddPd(proc);
     }
     machine::TPdSpec me;
     me.name = "ZELK2";
@@ -96,8 +96,8 @@ TEST_F(SysCalls, StartUpState) {
 }
 
 TEST_F(SysCalls, TruePathOfMappedDriveRoot) {
-  EXPECT_EQ(TruePath("N:\\").substr(0, 7), "C:\\work");
-  EXPECT_EQ(TruePath("C:\\WORK"), "C:\\work");
+  EXPECT_EQ(TruePath("N:\\").substr(0, 11), "C:\\projects");
+  EXPECT_EQ(TruePath("C:\\PROJECTS"), "C:\\projects");
   std::array<std::uint8_t, 79> out{};
   const std::string given = "N:\\My\\\x8E";
   std::copy(given.begin(), given.end(), out.begin());
