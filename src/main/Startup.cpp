@@ -1,6 +1,7 @@
 #include "main/Startup.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 
 #include "machine/Config.h"
@@ -11,6 +12,7 @@
 #include "main/StartupTexts.h"
 #include "mdos/Init.h"
 #include "mdos/OsState.h"
+#include "mdos/RuntimeError.h"
 #include "mdos/SysCalls.h"
 #include "calc/CalcSettings.h"
 #include "main/Application.h"
@@ -102,7 +104,12 @@ int Main(const std::vector<std::string>& args) {
   toolkit::TTerminalDriver* screen = driver.get();
   ui::SetDosScreenHooks([screen] { screen->Suspend(); }, [screen] { screen->Resume(); });
   ui::InstallToolkitBehaviour();
-  RunApplication(*driver);
+  mdos::SetRuntimeErrorHook([] { ui::RestoreDosScreen(); });
+  try {
+    RunApplication(*driver);
+  } catch (const std::bad_alloc&) {
+    mdos::RuntimeError(mdos::kRtOutOfMemory, "ZELK2");
+  }
 
   ui::RestoreDosScreen();
   machine::DosWriteStdout(ClosingBannerText(machine::Bios_VideoMode() == kMonochromeMode));

@@ -128,10 +128,4 @@ machine::PathStr RestoreDirBatchPathOf(std::string_view tempDir, std::string_vie
   return ConsoleFileIn(tempDir, "OCD", consoleId);
 }
 
-std::string RuntimeErrorText(int number, std::string_view location) {
-  std::string out = "Laufzeitfehler Nr. " + std::to_string(number) + " bei " + std::string(location) + ".\r\n";
-  out += "Please report this error to the ZELK2 for Linux project, as its README describes.\r\n";
-  return out;
-}
-
 }  // namespace zmain

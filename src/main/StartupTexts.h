@@ -1,7 +1,7 @@
 #pragma once
 // The texts and rules of start-up and of the normal end: command-line
 // parameters, the environment error, the usage text, the closing banner, the
-// restore-directory batch and the run-time error message.
+// and the restore-directory batch.
 
 #include <string>
 #include <string_view>
@@ -37,8 +37,5 @@ std::string RestoreDirBatchText(std::string_view cwd);
 // TEMP dir + "\AUX" + console + ".BAT", and the OCD counterpart.
 machine::PathStr AuxBatchPathOf(std::string_view tempDir, std::string_view consoleId);
 machine::PathStr RestoreDirBatchPathOf(std::string_view tempDir, std::string_view consoleId);
-
-// "Laufzeitfehler Nr. 101 bei AUX.BAT." and the request to report it.
-std::string RuntimeErrorText(int number, std::string_view location);
 
 }  // namespace zmain

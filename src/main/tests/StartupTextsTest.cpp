@@ -74,7 +74,6 @@ TEST(StartupTexts, RestoreDirBatchAndConsoleFiles) {
   EXPECT_EQ(zmain::AuxBatchPathOf("C:\\TMP", "123"), "C:\\TMP\\AUX123.BAT");
   EXPECT_EQ(zmain::AuxBatchPathOf("C:\\", "1"), "C:\\AUX1.BAT");
   EXPECT_EQ(zmain::RestoreDirBatchPathOf("D:\\T", "2"), "D:\\T\\OCD2.BAT");
-  EXPECT_EQ(zmain::RuntimeErrorText(101, "AUX1.BAT").rfind("Laufzeitfehler Nr. 101 bei AUX1.BAT.\r\n", 0), 0u);
 }
 
 }  // namespace
