@@ -341,7 +341,7 @@ TEST(CalcInit, AngleUnitAndResultDirectoryFromTheEnvironment) {
     const std::string& dir = c.dir;
     EXPECT_EQ(s.Radians(), c.radians) << dir;
     EXPECT_EQ(s.ResultDir.view(), dir);
-    EXPECT_EQ(s.Root2 * s.Root2 - 2 < 1E-18L, true);
+    EXPECT_EQ(s.Root2, std::sqrt(TExtended{2}));
     EXPECT_EQ(s.HalfPi, kPi / 2);
     if (!c.radians) {
       EXPECT_EQ(s.AngleFactor, s.DegToRad);

@@ -41,11 +41,10 @@ struct TOk {
   const char* rest = "";
 };
 
-void ExpectOk(Formula& f, const TEval& r, const TOk& c) {
+void ExpectOk(const TEval& r, const TOk& c) {
   EXPECT_EQ(r.status, kCalcOk) << c.input << " -> " << r.trace;
   EXPECT_EQ(FormatResult(r.value), c.shown) << c.input;
   EXPECT_EQ(r.rest, c.rest) << c.input;
-  (void)f;
 }
 
 TEST_F(Formula, PrecedenceAssociativityAndUnaryMinus) {
@@ -58,7 +57,7 @@ TEST_F(Formula, PrecedenceAssociativityAndUnaryMinus) {
   };
   for (const auto& c : cases) {
     host.bells = 0;
-    ExpectOk(*this, Eval(c.input), c);
+    ExpectOk(Eval(c.input), c);
     EXPECT_EQ(host.bells, 0) << c.input;
   }
 }
@@ -102,7 +101,7 @@ TEST_F(Formula, LexicalForms) {
       {"1+1;  sin(0)", "2", "  SIN(0)"},
       {"4;", "4", ""},
   };
-  for (const auto& c : cases) ExpectOk(*this, Eval(c.input), c);
+  for (const auto& c : cases) ExpectOk(Eval(c.input), c);
 }
 
 TEST_F(Formula, AngleLiteralsInBothUnits) {
@@ -116,7 +115,7 @@ TEST_F(Formula, AngleLiteralsInBothUnits) {
       {"1E1\xF8", "10"},
       {"42\xF8+1", "43"},
   };
-  for (const auto& c : degrees) ExpectOk(*this, Eval(c.input), c);
+  for (const auto& c : degrees) ExpectOk(Eval(c.input), c);
 
   settings.AngleFactor = 1;
   const TOk radians[] = {
@@ -125,7 +124,7 @@ TEST_F(Formula, AngleLiteralsInBothUnits) {
       {"SIN(30\xF8)", "0.5"},
       {"SIN(PI/6)", "0.5"},
   };
-  for (const auto& c : radians) ExpectOk(*this, Eval(c.input), c);
+  for (const auto& c : radians) ExpectOk(Eval(c.input), c);
   EXPECT_NEAR(static_cast<double>(Eval("42.5\xF8").value), 0.7417649320975901, 1e-16);
   EXPECT_NEAR(static_cast<double>(Eval("42\xF8" "36'45\"").value), 0.74372842750608, 1e-14);
 }
@@ -228,7 +227,7 @@ TEST_F(Formula, LastResultFromTheResultFile) {
   };
   for (const auto& c : cases) {
     host.reads = 0;
-    ExpectOk(*this, Eval(c.input), c);
+    ExpectOk(Eval(c.input), c);
     EXPECT_EQ(host.reads, 1) << "read once per evaluation: " << c.input;
   }
   // "." stands for the last result, so ".5" is two operands in a row.
