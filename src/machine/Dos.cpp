@@ -68,6 +68,16 @@ void TouchDrive(char letter) {
 
 std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir);
 
+// The 8.3 name a new file or directory gets: base cut to 8, extension to 3;
+// empty when the name holds a character no DOS name may hold.
+std::string MadeName(const std::string& comp) {
+  auto dot = comp.find('.');
+  std::string base = comp.substr(0, dot).substr(0, 8);
+  std::string ext = dot == std::string::npos ? std::string() : comp.substr(dot + 1).substr(0, 3);
+  std::string name = ext.empty() ? base : base + "." + ext;
+  return IsDos83(name) ? name : std::string();
+}
+
 // Host directory of a drive's root (a mapped drive's target resolved on
 // its physical drive).
 bool DriveRoot(char letter, std::string& host) {
@@ -118,7 +128,11 @@ std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, 
       isDir = dir;
     } else {
       if (k + 1 < parts.size()) return kErrPathNotFound;
-      host = JoinHost(host, Cp437ToUtf8(DosLowerText(parts[k])));
+      // A name to be made: cut to 8.3 as DOS does; characters no DOS name
+      // may hold (wildcards included) make the path invalid.
+      std::string made = MadeName(parts[k]);
+      if (made.empty()) return kErrPathNotFound;
+      host = JoinHost(host, Cp437ToUtf8(DosLowerText(made)));
       return kErrNone;
     }
   }

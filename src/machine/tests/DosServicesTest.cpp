@@ -130,6 +130,13 @@ TEST_F(DosServices, NewFilesAreLowerCaseOnTheHost) {
   EXPECT_EQ(::stat((m.Drive('C') + "/sub/newfile.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 3);
   EXPECT_EQ(Find("C:\\SUB\\NEW*.*", 0), (std::set<std::string>{"NEWFILE.TXT"}));
+  // Names are cut to 8.3 as DOS does; characters no name may hold are refused.
+  ASSERT_EQ(Dos_Create("C:\\LONGFILENAME.TEXT", 0, h), kErrNone);
+  Dos_Close(h);
+  EXPECT_EQ(::stat((m.Drive('C') + "/longfile.tex").c_str(), &st), 0);
+  EXPECT_EQ(Dos_Create("C:\\A+B.TXT", 0, h), kErrPathNotFound);
+  EXPECT_EQ(Dos_Create("C:\\*.TXT", 0, h), kErrPathNotFound);
+  EXPECT_EQ(Dos_MkDir("C:\\BAD DIR"), kErrPathNotFound);
   ASSERT_EQ(Dos_MkDir("C:\\NEWDIR"), kErrNone);
   EXPECT_EQ(::stat((m.Drive('C') + "/newdir").c_str(), &st), 0);
 }
