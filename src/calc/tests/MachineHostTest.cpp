@@ -1,6 +1,7 @@
 // The program's calculator host on a test machine: DOS paths of the result
 // file, the process environment, and the program's end on a recursive macro.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,6 +67,17 @@ TEST(MachineHost, ResultFileThroughTheDrives) {
   ASSERT_EQ(kept.size(), 80u);
   EXPECT_EQ(kept.substr(62), std::string(18, 'z'));
   EXPECT_EQ(EvaluateLine("$*10", s, host).str(), "20");
+}
+
+TEST(MachineHost, ReadOnlyResultFileIsLeftAsItIs) {
+  machine::TTestMachine m;
+  TCalcSettings s;
+  s.ResultDir = "C:\\";
+  const std::string hostPath = m.Drive('C') + "/calc.$$$";
+  ASSERT_TRUE(m.WriteFile('C', "calc.$$$", std::string(70, 'r')));
+  ASSERT_EQ(::chmod(hostPath.c_str(), 0444), 0);
+  WriteLastResult(6, s, MachineCalcHost());
+  EXPECT_EQ(ReadHostFile(hostPath), std::string(70, 'r'));
 }
 
 TEST(MachineHost, MissingDirectoryIsSilentForWritingAndNamedForReading) {
