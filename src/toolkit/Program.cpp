@@ -286,6 +286,17 @@ void TProgram::FlushScreen() {
   UpdateCursor();
 }
 
+void TProgram::SuspendScreen() {
+  FlushScreen();
+  driver_->Suspend();
+}
+
+void TProgram::ResumeScreen() {
+  driver_->Resume();
+  SetScreenDirty(true);
+  FlushScreen();
+}
+
 void TProgram::UpdateCursor() {
   TView* v = this;
   while (auto* g = dynamic_cast<TGroup*>(v)) {

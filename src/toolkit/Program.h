@@ -68,6 +68,10 @@ class TProgram : public TGroup {
 
   // Paints what changed and hands the screen to the driver.
   void FlushScreen();
+  // Leaves the toolkit's screen (the terminal shows what it showed before)
+  // and takes it back, repainting everything.
+  void SuspendScreen();
+  void ResumeScreen();
   // Discards one waiting keystroke; false when none was waiting.
   bool DiscardKey();
   // Discards every waiting keystroke; returns how many.

@@ -95,8 +95,7 @@ void TFrame::HandleEvent(TEvent& event) {
     if ((w->flags & wfClose) && GetState(sfActive) && m.x >= 2 && m.x <= 4) {
       // Close on release over the icon.
       TEvent e = event;
-      while (MouseEvent(e, evMouseMove)) {
-      }
+      while (MouseEvent(e, evMouseMove)) Delay(Tuning().buttonHoldTicks);
       if (MakeLocal(e.mouse.where) == m || (MakeLocal(e.mouse.where).y == 0 && MakeLocal(e.mouse.where).x >= 2 &&
                                             MakeLocal(e.mouse.where).x <= 4)) {
         send(cmClose);
