@@ -1,6 +1,9 @@
 #include "command/ExecuteCommandFile.h"
 
+#include "command/HandOver.h"
+#include "machine/Dos.h"
 #include "mdos/Text.h"
+#include "ui/MessageBox.h"
 
 namespace command {
 
@@ -70,6 +73,48 @@ TExecuteResult ExecuteCommandFile(const TCommandFileChoice& choice, TExecuteServ
   start.run.fallback = scan.usesPercentOne;
   services.HandOver(start);
   return TExecuteResult::HandedOver;
+}
+
+std::string TDosExecuteServices::GetEnv(std::string_view name) { return DosEnv(name); }
+
+machine::PathStr TDosExecuteServices::CurrentDir() {
+  char drive = machine::Dos_GetCurrentDrive();
+  std::string dir;
+  machine::Dos_GetCurrentDir(0, dir);
+  return std::string(1, drive) + ":\\" + dir;
+}
+
+bool TDosExecuteServices::ChangeDir(std::string_view dir) {
+  if (dir.size() >= 2 && dir[1] == ':' && machine::Dos_SetCurrentDrive(dir[0]) != 0) return false;
+  return machine::Dos_ChDir(dir) == 0;
+}
+
+bool TDosExecuteServices::ReadLines(std::string_view path, std::vector<std::string>& lines) {
+  lines.clear();
+  return ReadTextLines(path, [&lines](std::string_view l) {
+    lines.emplace_back(l);
+    return true;
+  });
+}
+
+bool TDosExecuteServices::RunInstructions(const std::vector<std::string>&, std::size_t, TCommandFileStart&) {
+  // The parameter dialogs are not part of this program yet: starting the
+  // file without the values it asks for could do harm, so nothing starts.
+  ui::MessageBox("This command file asks for parameters; its dialogs are not available yet.",
+                 ui::mfInformation | ui::mfOKButton);
+  return false;
+}
+
+bool TDosExecuteServices::ParameterLineDialog(machine::LineStr&, std::string_view, std::string_view) {
+  ui::MessageBox("This command file uses %1; the parameter line dialog is not available yet.",
+                 ui::mfInformation | ui::mfOKButton);
+  return false;
+}
+
+void TDosExecuteServices::HandOver(const TCommandFileStart& start) {
+  WriteAuxBatchOrExit(CommandFileBatch(start.run, DateTimeStamp(Now())));
+  command::HandOver(start.echoLine, TTypingRule::CommandFile,
+                    CommandFileFinalPause(start.run.hasInstructions, start.run.parameterValues.size()));
 }
 
 }  // namespace command

@@ -64,6 +64,19 @@ class TExecuteServices {
   virtual void HandOver(const TCommandFileStart& start) = 0;
 };
 
+// The services of the running program: the machine's DOS services, the
+// auxiliary batch writer and the hand-over.
+class TDosExecuteServices : public TExecuteServices {
+ public:
+  std::string GetEnv(std::string_view name) override;
+  machine::PathStr CurrentDir() override;
+  bool ChangeDir(std::string_view dir) override;
+  bool ReadLines(std::string_view path, std::vector<std::string>& lines) override;
+  bool RunInstructions(const std::vector<std::string>& lines, std::size_t first, TCommandFileStart& start) override;
+  bool ParameterLineDialog(machine::LineStr& line, std::string_view name, std::string_view currentDir) override;
+  void HandOver(const TCommandFileStart& start) override;
+};
+
 enum class TExecuteResult { NothingSelected, Cancelled, HandedOver };
 
 // Runs the chosen command file: gathers its parameters and hands it over.

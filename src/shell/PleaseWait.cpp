@@ -1,0 +1,78 @@
+#include "shell/PleaseWait.h"
+
+#include <algorithm>
+
+#include "toolkit/Controls.h"
+#include "toolkit/Program.h"
+#include "ui/Pause.h"
+
+namespace shell {
+namespace {
+
+constexpr int kLogoWidth = 30;
+constexpr int kLogoHeight = 9;
+
+toolkit::TRect BoundsFor(std::string_view text) {
+  if (TPleaseWaitWindow::IsLogoText(text)) return {0, 0, kLogoWidth, kLogoHeight};
+  int w = std::max<int>(static_cast<int>(text.size()), static_cast<int>(PleaseWaitBanner().size()));
+  return {0, 0, w + 4, 5};
+}
+
+}  // namespace
+
+const std::vector<std::string>& LogoRows() {
+  // Z, E, L and K in full (DBh), lower (DCh) and upper (DFh) half blocks.
+  static const std::vector<std::string> rows = {
+      "\xDB\xDB\xDB\xDB\xDB \xDB\xDB\xDB\xDB\xDB \xDB     \xDB   \xDB ",
+      "   \xDC\xDF \xDB     \xDB     \xDB  \xDC\xDF ",
+      "  \xDC\xDF  \xDB\xDB\xDB\xDB  \xDB     \xDB\xDC\xDF   ",
+      " \xDC\xDF   \xDB     \xDB     \xDB\xDF\xDC   ",
+      "\xDC\xDF    \xDB     \xDB     \xDB  \xDF\xDC ",
+      "\xDB\xDB\xDB\xDB\xDB \xDB\xDB\xDB\xDB\xDB \xDB\xDB\xDB\xDB\xDB \xDB   \xDB ",
+  };
+  return rows;
+}
+
+std::string_view PleaseWaitBanner() { return "\x06 \x05 \x04 \x03... please wait a moment ...\x03 \x04 \x05 \x06"; }
+
+TPleaseWaitWindow::TPleaseWaitWindow(std::string_view text) : TWindow(BoundsFor(text), "", toolkit::wnNoNumber) {
+  flags = 0;
+  palette = toolkit::wpCyanWindow;
+  options |= toolkit::ofCentered;
+  state |= toolkit::sfShadow;
+  using toolkit::TRect;
+  using toolkit::TStaticText;
+  if (IsLogoText(text)) {
+    const auto& rows = LogoRows();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      Add(std::make_unique<TStaticText>(TRect(3, 1 + i, 27, 2 + i), rows[static_cast<std::size_t>(i)]));
+    }
+    Add(std::make_unique<TStaticText>(TRect(3, 7, 27, 8), "scanning for *.BAT files"));
+  } else {
+    int w = size.x - 4;
+    Add(std::make_unique<TStaticText>(TRect(2, 1, 2 + w, 2), std::string(PleaseWaitBanner())));
+    Add(std::make_unique<TStaticText>(TRect(2, 2, 2 + w, 3), std::string(static_cast<std::size_t>(w), '\xB1')));
+    Add(std::make_unique<TStaticText>(TRect(2, 3, 2 + w, 4), std::string(text)));
+  }
+}
+
+TPleaseWaitWindow* ShowPleaseWait(std::string_view text) {
+  auto* app = toolkit::TProgram::application;
+  if (!app || !app->desktop) return nullptr;
+  auto window = std::make_unique<TPleaseWaitWindow>(text);
+  // Centre on the desktop (the toolkit centres views marked ofCentered as
+  // they are inserted; this keeps the place right on any desktop size).
+  toolkit::TPoint d = app->desktop->size;
+  window->MoveTo((d.x - window->size.x) / 2, (d.y - window->size.y) / 2);
+  auto* raw = app->desktop->Add(std::move(window));
+  app->FlushScreen();
+  return raw;
+}
+
+void ClosePleaseWait(TPleaseWaitWindow* window) {
+  auto* app = toolkit::TProgram::application;
+  if (window && app && app->desktop && app->desktop->Contains(window)) app->desktop->Delete(window);
+  ui::Pause(10);
+}
+
+}  // namespace shell
