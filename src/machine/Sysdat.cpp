@@ -294,11 +294,12 @@ TLiveImage BuildLiveImage() {
     return pd;
   };
 
-  // The own process and its parent first.
+  // The own process first, so that its PD has the same place in every
+  // image, then its parent.
   pid_t self = ::getpid();
   TProcessView me = ViewOfProcess(self);
-  std::uint16_t parentPd = me.parent > 0 ? addPd(me.parent, me.parentIsProcessor ? me.vc : me.vc, 0, false) : 0;
-  std::uint16_t ownPd = addPd(self, me.vc, parentPd, true);
+  std::uint16_t ownPd = addPd(self, me.vc, 0, true);
+  if (me.parent > 0) b.SetWord(ownPd + TPdOfs::Parent, addPd(me.parent, me.vc, 0, false));
   b.SetRunningPd(ownPd);
 
   // Consoles, each with its owning process.
@@ -364,9 +365,8 @@ void OverlaySecurity(TSysdatImage& img) {
 }  // namespace
 
 namespace detail {
-// Own PD of the live image (built once per machine and process: the own
-// PD is always the second one placed, after the parent's).
-std::uint16_t LiveOwnPd() { return BuildLiveImage().ownPd; }
+// Own PD of the live image: always the first one placed.
+std::uint16_t LiveOwnPd() { return kSysdatFirstFree; }
 }  // namespace detail
 
 TSysdatImage S_ReadSysdat() {

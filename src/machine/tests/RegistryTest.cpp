@@ -194,6 +194,7 @@ TEST_F(Registry, AProgramFromAPlainShellHasNoCommandProcessorParent) {
   std::uint16_t parent = sd.Word(me.off + TPdOfs::Parent);
   ASSERT_NE(parent, 0);
   EXPECT_NE(sd.Text(parent + TPdOfs::Name, 3), "Tmp");
+  EXPECT_EQ(sd.Word(TSysdatOfs::RunningPd), me.off);  // the own PD has one place in every image
   EXPECT_EQ(OwnConsole(), -1);
   // Host names appear in the system's form; memory is the resident size.
   EXPECT_EQ(sd.Text(me.off + TPdOfs::Name, 8), "MACHINE_");
