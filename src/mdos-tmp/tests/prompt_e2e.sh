@@ -2,9 +2,12 @@
 # End to end in a real terminal (tmux): mdos shows its prompt, runs a batch
 # file that starts a host program with a DOS path argument, the program's
 # output appears, ERRORLEVEL is its exit code, the prompt comes back, and
-# EXIT ends mdos with code 0.
+# EXIT ends mdos with code 0. Ctrl+C during a program asks whether to stop
+# the batch; a program that leaves the terminal raw and silent hands it
+# back as it was.
 set -euo pipefail
 mdos=${ZELK_BUILD:?}/src/mdos-tmp/mdos
+[ -x "$mdos" ] || { echo "FAIL: $mdos is not built"; exit 1; }
 work=$(mktemp -d)
 sock=zelk-tmp-e2e-$$
 cleanup() {
@@ -33,7 +36,10 @@ echo "arg=$1"
 cat "$1"
 exit 3
 SH
-chmod +x "$m/c/bin/showfile"
+printf '#!/bin/sh\nexec sleep 60\n' >"$m/c/bin/wait"
+printf '#!/bin/sh\nstty raw -echo\n' >"$m/c/bin/noecho"
+chmod +x "$m/c/bin/showfile" "$m/c/bin/wait" "$m/c/bin/noecho"
+printf '@ECHO OFF\r\nECHO waiting now\r\nWAIT\r\nECHO after the wait\r\n' >"$m/c/long.bat"
 printf '@ECHO OFF\r\nECHO batch starts\r\nSHOWFILE C:\\DATA\\HELLO.TXT\r\nIF ERRORLEVEL 3 IF NOT ERRORLEVEL 4 ECHO errorlevel is 3\r\n' >"$m/c/run.bat"
 
 pane() { tmux -L "$sock" capture-pane -p -t e2e; }
@@ -66,6 +72,37 @@ for ((i = 0; i < 200; i++)); do
   sleep 0.1
 done
 [ "$last" = "C>" ] || { echo "FAIL: the prompt did not come back, last line: '$last'"; pane; exit 1; }
+prompt_back() {
+  local i last=
+  for ((i = 0; i < 200; i++)); do
+    last=$(pane | grep -v '^$' | tail -n 1)
+    [ "$last" = "C>" ] && return 0
+    sleep 0.1
+  done
+  echo "FAIL: the prompt did not come back after $1, last line: '$last'"
+  pane
+  exit 1
+}
+
+# Ctrl+C while a program of a batch runs: the question, then the batch stops.
+tmux -L "$sock" send-keys -t e2e 'CLS' Enter
+tmux -L "$sock" send-keys -t e2e 'LONG' Enter
+wait_for 'waiting now'
+sleep 0.3
+tmux -L "$sock" send-keys -t e2e C-c
+wait_for 'Terminate batch job \(Y/N\)\?'
+tmux -L "$sock" send-keys -t e2e y
+prompt_back "Ctrl+C"
+if pane | grep -q 'after the wait'; then echo "FAIL: the batch went on after Y"; pane; exit 1; fi
+
+# A program that leaves the terminal raw without echo: what is typed next
+# at the prompt shows again.
+tmux -L "$sock" send-keys -t e2e 'NOECHO' Enter
+prompt_back "NOECHO"
+tmux -L "$sock" send-keys -t e2e 'ECHO typed' Enter
+wait_for '^C>ECHO typed$'
+wait_for '^typed$'
+
 tmux -L "$sock" send-keys -t e2e 'EXIT' Enter
 wait_for 'mdos ended rc=0'
 echo "ok"
