@@ -307,9 +307,16 @@ void TProgram::UpdateCursor() {
       v->Exposed()) {
     TPoint p = v->MakeGlobal(v->cursor);
     driver_->SetCursor(p.x, p.y, true, v->GetState(sfCursorIns));
+  } else if (parked_) {
+    driver_->SetCursor(parked_->at.x, parked_->at.y, parked_->visible, false);
   } else {
     driver_->SetCursor(0, 0, false, false);
   }
+}
+
+void TProgram::ParkCursor(int x, int y, bool visible) {
+  parked_ = TParked{{x, y}, visible};
+  SetScreenDirty(true);
 }
 
 bool TProgram::DiscardKey() {

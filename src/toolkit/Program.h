@@ -72,6 +72,10 @@ class TProgram : public TGroup {
   // and takes it back, repainting everything.
   void SuspendScreen();
   void ResumeScreen();
+  // Where the hardware cursor stands while no focused view shows one
+  // (screen coordinates); without it the cursor is hidden then.
+  void ParkCursor(int x, int y, bool visible = true);
+  void UnparkCursor() { parked_.reset(); }
   // Discards one waiting keystroke; false when none was waiting.
   bool DiscardKey();
   // Discards every waiting keystroke; returns how many.
@@ -106,6 +110,11 @@ class TProgram : public TGroup {
   std::deque<TEvent> pending_;
   std::deque<TEvent> backlog_;
   std::optional<unsigned> wakeTicks_;
+  struct TParked {
+    TPoint at;
+    bool visible = true;
+  };
+  std::optional<TParked> parked_;
   bool viewsMade_ = false;
   unsigned long flushes_ = 0;
   // Mouse state for auto-repeat and double clicks.

@@ -215,3 +215,31 @@ TEST(EventLoop, HeldMouseButtonRepeatsAutomatically) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+TEST(EventLoop, CursorFollowsTheFocusedViewOrIsParked) {
+  TScreenFixture f;
+  f.app.FlushScreen();
+  EXPECT_FALSE(f.driver.CursorVisible()) << "no view shows a cursor";
+  f.app.ParkCursor(0, 24);
+  f.app.FlushScreen();
+  EXPECT_TRUE(f.driver.CursorVisible());
+  EXPECT_EQ(f.driver.CursorX(), 0);
+  EXPECT_EQ(f.driver.CursorY(), 24);
+  TDialog dlg(TRect(10, 5, 50, 12), "Cursor");
+  auto* line = dlg.Add(std::make_unique<TInputLine>(TRect(2, 2, 30, 3), 30));
+  line->Select();
+  f.driver.Keys("abc").Call([&] {
+    // Dialog at (10, 6) of the screen; the line's text from column 13.
+    EXPECT_EQ(f.driver.CursorX(), 13 + 3);
+    EXPECT_EQ(f.driver.CursorY(), 8);
+  });
+  f.app.desktop->ExecView(dlg);
+  f.app.FlushScreen();
+  EXPECT_EQ(f.driver.CursorY(), 24) << "parked again once the dialog is gone";
+}
+
+}  // namespace
+}  // namespace toolkit

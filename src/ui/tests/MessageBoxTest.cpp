@@ -40,6 +40,12 @@ const std::vector<TButtonSet> kButtonSets = {
     {mfYesButton | mfNoButton, {{"Yes", 32, cmYes}, {"No", 41, cmNo}}},
     {mfYesNoCancel, {{"Yes", 26, cmYes}, {"No", 35, cmNo}, {"Cancel", 43, cmCancel}}},
     {mfYesButton | mfCancelButton, {{"Yes", 30, cmYes}, {"Cancel", 39, cmCancel}}},
+    {mfYesButton | mfOKButton, {{"Yes", 32, cmYes}, {"OK", 41, cmOK}}},
+    {mfNoButton | mfOKButton, {{"No", 33, cmNo}, {"OK", 41, cmOK}}},
+    {mfNoButton | mfCancelButton, {{"No", 31, cmNo}, {"Cancel", 39, cmCancel}}},
+    {mfYesButton | mfNoButton | mfOKButton, {{"Yes", 28, cmYes}, {"No", 37, cmNo}, {"OK", 45, cmOK}}},
+    {mfYesButton | mfOKButton | mfCancelButton, {{"Yes", 26, cmYes}, {"OK", 35, cmOK}, {"Cancel", 43, cmCancel}}},
+    {mfNoButton | mfOKButton | mfCancelButton, {{"No", 27, cmNo}, {"OK", 35, cmOK}, {"Cancel", 43, cmCancel}}},
     {mfYesButton | mfNoButton | mfOKButton | mfCancelButton,
      {{"Yes", 22, cmYes}, {"No", 31, cmNo}, {"OK", 39, cmOK}, {"Cancel", 47, cmCancel}}},
 };
