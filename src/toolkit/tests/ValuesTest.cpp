@@ -47,7 +47,9 @@ TEST(Values, AltCodes) {
                          {' ', 0}};
   for (TCase c : cases) {
     EXPECT_EQ(AltCodeOf(c.c), c.code) << c.c;
-    if (c.code != 0) EXPECT_EQ(AltCharOf(c.code), UpCase437(c.c)) << c.c;
+    if (c.code != 0) {
+      EXPECT_EQ(AltCharOf(c.code), UpCase437(c.c)) << c.c;
+    }
   }
   EXPECT_EQ(AltCharOf(kbF1), 0);
   EXPECT_EQ(AltCharOf('a'), 0);
