@@ -141,8 +141,10 @@ bool ReadHostProcess(pid_t pid, THostProcess& out) {
   out.state = f[0].empty() ? '?' : f[0][0];
   out.ppid = static_cast<pid_t>(ToLong(f[1]));
   long pgrp = ToLong(f[2]);
+  long ttyNr = ToLong(f[4]);
   long tpgid = ToLong(f[5]);
-  out.foreground = tpgid > 0 && tpgid == pgrp;
+  // Without a controlling terminal nothing else can hold the screen.
+  out.foreground = ttyNr == 0 || (tpgid > 0 && tpgid == pgrp);
   out.startTime = static_cast<std::uint64_t>(std::strtoull(f[19].c_str(), nullptr, 10));
   long pageKB = ::sysconf(_SC_PAGESIZE) / 1024;
   out.residentKB = static_cast<std::uint64_t>(std::max(0L, ToLong(f[21]))) * static_cast<std::uint64_t>(pageKB);

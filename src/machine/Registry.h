@@ -43,7 +43,7 @@ struct THostProcess {
   pid_t ppid = 0;
   std::string name;              // /proc comm
   char state = '?';              // /proc state letter
-  bool foreground = false;       // in its terminal's foreground process group
+  bool foreground = false;       // in its terminal's foreground process group, or without a terminal
   std::uint64_t startTime = 0;
   std::uint64_t residentKB = 0;
 };

@@ -208,4 +208,16 @@ TEST_F(Registry, AProgramFromAPlainShellHasNoCommandProcessorParent) {
   EXPECT_EQ(v.vc, -1);
 }
 
+TEST_F(Registry, AProcessWithoutATerminalHoldsItsForeground) {
+  std::string rep = m.Dir() + "/fg";
+  pid_t p = Spawn([&] {
+    if (::setsid() < 0) return 1;  // no controlling terminal from here on
+    TSysdatImage sd = S_ReadSysdat();
+    Report(rep, "mode", std::to_string(sd.Word(P_PdAddr().off + TPdOfs::Mode)));
+    return 0;
+  });
+  ASSERT_EQ(Wait(p), 0);
+  EXPECT_EQ(ReadReport(rep)["mode"], std::to_string(TPdOfs::ModeForeground));
+}
+
 }  // namespace
