@@ -406,6 +406,14 @@ std::uint16_t OpenFileDrives() {
     if (h.fd >= 0 && h.drive >= 'A' && h.drive <= 'P') m |= static_cast<std::uint16_t>(1u << (h.drive - 'A'));
   return m;
 }
+char CurrentDriveOfConsole(int vc) {
+  std::string text;
+  if (vc >= 0 && ReadStateFile(ConsoleStatePath(vc), text)) {
+    auto at = text.find("drive ");
+    if (at != std::string::npos && at + 6 < text.size()) return text[at + 6];
+  }
+  return FirstDrive();
+}
 std::uint16_t OwnGlobalPassword() {
   int vc = OwnConsole();
   if (vc < 0) return 0;

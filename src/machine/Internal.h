@@ -26,6 +26,8 @@ namespace machine::detail {
 std::uint16_t LoginVector();
 void ResetDrives(std::uint16_t mask);
 std::uint16_t OpenFileDrives();
+// Current drive of console vc as its state says ('C' when it has none).
+char CurrentDriveOfConsole(int vc);
 // Global password word of the own console (0 = none).
 std::uint16_t OwnGlobalPassword();
 

@@ -271,7 +271,7 @@ TLiveImage BuildLiveImage() {
     s.state = live ? StateOf(hp) : kPsTerminating;
     s.vc = static_cast<std::uint8_t>(vc < 0 ? 0 : vc);
     s.parent = parentPd;
-    s.defaultDrive = own ? curDrive : 2;
+    s.defaultDrive = own ? curDrive : static_cast<std::uint8_t>(detail::CurrentDriveOfConsole(vc) - 'A');
     s.mode = (live && hp.foreground) ? TPdOfs::ModeForeground : 0;
     if (claim) {
       s.memSize = 10240;  // a 640 KB console

@@ -65,7 +65,7 @@ class Registry : public ::testing::Test {
     ASSERT_TRUE(m.WriteFile('C', "a/sub/x.txt", "x"));
     ASSERT_TRUE(m.WriteFile('C', "b/y.txt", "y"));
   }
-  TTestMachine m;
+  TTestMachine m{true};
 };
 
 TEST_F(Registry, TwoConsolesKeepTheirOwnDirectoriesAndAChildsChoiceStays) {
@@ -151,6 +151,7 @@ TEST_F(Registry, ProgramsSeeTheirCommandProcessorAsParentInTheSystemData) {
   pid_t tmp = Spawn([&] {
     std::uint8_t vc = 0;
     if (ClaimConsole(1, 3, vc)) return 10;
+    if (Dos_SetCurrentDrive('D')) return 11;
     pid_t prog = Spawn([&] {
       TSysdatImage sd = S_ReadSysdat();
       TFarPtr me = P_PdAddr();
@@ -160,6 +161,8 @@ TEST_F(Registry, ProgramsSeeTheirCommandProcessorAsParentInTheSystemData) {
       Report(rep, "parent-name", sd.Text(parent + TPdOfs::Name, 8));
       Report(rep, "parent-system", std::to_string(sd.Word(parent + TPdOfs::Flags) & 1));
       Report(rep, "own-vc", std::to_string(sd.Byte(me.off + TPdOfs::Console)));
+      Report(rep, "drives", std::to_string(sd.Byte(me.off + TPdOfs::DefaultDrive)) + "," +
+                                std::to_string(sd.Byte(parent + TPdOfs::DefaultDrive)));
       std::uint16_t ccb = sd.Word(static_cast<std::uint16_t>(sd.Word(TSysdatOfs::CcbTable) + 2 * 3));
       Report(rep, "ccb-station", std::to_string(sd.Byte(ccb + TCcbOfs::Station)));
       Report(rep, "ccb-vc", std::to_string(sd.Byte(ccb + TCcbOfs::Vc)));
@@ -179,6 +182,7 @@ TEST_F(Registry, ProgramsSeeTheirCommandProcessorAsParentInTheSystemData) {
   EXPECT_EQ(r["parent-name"], "Tmp3    ");
   EXPECT_EQ(r["parent-system"], "1");
   EXPECT_EQ(r["own-vc"], "3");
+  EXPECT_EQ(r["drives"], "3,3");  // both on D:, the console's current drive
   EXPECT_EQ(r["ccb-station"], "1");
   EXPECT_EQ(r["ccb-vc"], "3");
   EXPECT_EQ(r["ccb-owner-is-own"], "yes");
