@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
@@ -61,7 +62,9 @@ std::string DefaultMachineDir() {
   if (const char* m = std::getenv("MDOS_MACHINE"); m && *m) return m;
   if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/mdos/machine";
   const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/.local/state/mdos/machine";
+  if (home && *home) return std::string(home) + "/.local/state/mdos/machine";
+  std::error_code ec;
+  return (std::filesystem::temp_directory_path(ec) / "mdos-machine").string();
 }
 
 bool CreateMachineDir(const std::string& dir, const TConfig& cfg, std::string& error) {

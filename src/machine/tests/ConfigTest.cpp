@@ -1,6 +1,9 @@
 // machine.toml: a full file read back, and clear errors for bad ones.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "machine/Config.h"
 #include "machine/Machine.h"
 #include "machine/TestMachine.h"
@@ -162,6 +165,30 @@ TEST(Config, OpeningAMachineDirectoryCreatesDefaultsAndAppliesTheTick) {
   EXPECT_EQ(e.key, "printers");
   EXPECT_EQ(Machine().Dir(), fresh);
   EXPECT_EQ(Machine().Config().printers, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Config, TheDefaultMachineDirectoryFollowsTheEnvironment) {
+  auto keep = [](const char* n) { const char* v = std::getenv(n); return v ? std::optional<std::string>(v) : std::nullopt; };
+  auto machineVar = keep("MDOS_MACHINE"), xdg = keep("XDG_STATE_HOME"), home = keep("HOME");
+  ::setenv("MDOS_MACHINE", "/srv/m1", 1);
+  EXPECT_EQ(DefaultMachineDir(), "/srv/m1");
+  ::unsetenv("MDOS_MACHINE");
+  ::setenv("XDG_STATE_HOME", "/home/u/.state", 1);
+  EXPECT_EQ(DefaultMachineDir(), "/home/u/.state/mdos/machine");
+  ::unsetenv("XDG_STATE_HOME");
+  ::setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(DefaultMachineDir(), "/home/u/.local/state/mdos/machine");
+  auto restore = [](const char* n, const std::optional<std::string>& v) {
+    if (v) ::setenv(n, v->c_str(), 1);
+    else ::unsetenv(n);
+  };
+  restore("MDOS_MACHINE", machineVar);
+  restore("XDG_STATE_HOME", xdg);
+  restore("HOME", home);
 }
 
 }  // namespace
