@@ -14,6 +14,15 @@ namespace toolkit {
 
 class TView;
 
+// The root of the toolkit's object types.
+class TObject {
+ public:
+  TObject() = default;
+  virtual ~TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+};
+
 struct TPoint {
   int x = 0;
   int y = 0;

@@ -70,12 +70,10 @@ struct TDataValue {
 };
 using TDataRecord = std::vector<TDataValue>;
 
-class TView {
+class TView : public TObject {
  public:
   explicit TView(const TRect& bounds);
-  virtual ~TView();
-  TView(const TView&) = delete;
-  TView& operator=(const TView&) = delete;
+  ~TView() override;
 
   // ---- geometry (origin relative to the owner) ----
   TRect GetBounds() const { return TRect(origin, origin + size); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/Dialog.h"
+#include "toolkit/Lists.h"
 #include "toolkit/Program.h"
 
 namespace toolkit {
@@ -131,6 +132,18 @@ TWindow::TWindow(const TRect& bounds, std::string t, int n) : TGroup(bounds), ti
 std::string TWindow::GetTitle(int maxLen) const {
   if (maxLen <= 0) return {};
   return title.substr(0, static_cast<std::size_t>(maxLen));
+}
+
+TScrollBar* TWindow::StandardScrollBar(bool vertical, bool handleKeyboard) {
+  TRect r = GetExtent();
+  if (vertical) {
+    r = TRect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
+  } else {
+    r = TRect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
+  }
+  auto* bar = Add(std::make_unique<TScrollBar>(r));
+  if (handleKeyboard) bar->options |= ofPostProcess;
+  return bar;
 }
 
 bool TWindow::IsZoomed() const { return owner != nullptr && size == owner->size; }

@@ -12,6 +12,7 @@ enum : std::uint8_t { wfMove = 0x01, wfGrow = 0x02, wfClose = 0x04, wfZoom = 0x0
 enum : int { wnNoNumber = 0 };
 
 class TWindow;
+class TScrollBar;
 
 class TFrame : public TView {
  public:
@@ -36,6 +37,9 @@ class TWindow : public TGroup {
   void MouseDrag(TEvent& event, std::uint8_t mode);
   bool IsZoomed() const;
   virtual std::string GetTitle(int maxLen) const;
+  // A scroll bar along the right (vertical) or bottom edge of the frame; with
+  // keyboard handling it also takes the arrow keys the focused view leaves.
+  TScrollBar* StandardScrollBar(bool vertical, bool handleKeyboard);
 
   void HandleEvent(TEvent& event) override;
   void SetState(std::uint16_t aState, bool enable) override;

@@ -354,3 +354,41 @@ TEST(CriticalError, InstalledHandlerIsCalledAndNoInputMeansCancel) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+class TTextPane : public TScroller {
+ public:
+  using TScroller::TScroller;
+  void Draw() override {
+    for (int y = 0; y < size.y; ++y) {
+      TDrawBuffer b;
+      std::string line = "line " + std::to_string(delta.y + y);
+      b.MoveChar(0, ' ', GetColor(crScrollerNormal), size.x);
+      b.MoveStr(0, line, 0);
+      WriteLine(0, y, size.x, 1, b);
+    }
+  }
+};
+
+TEST(Scroller, ArrowKeysScrollThroughTheWindowsScrollBar) {
+  TScreenFixture f;
+  auto win = std::make_unique<TWindow>(TRect(0, 0, 30, 10), "Text", 1);
+  TScrollBar* v = win->StandardScrollBar(true, true);
+  TScrollBar* h = win->StandardScrollBar(false, false);
+  auto* pane = win->Add(std::make_unique<TTextPane>(TRect(1, 1, 29, 9), h, v));
+  pane->SetLimit(28, 100);
+  pane->Select();
+  EXPECT_EQ(v->GetBounds(), TRect(29, 1, 30, 9));
+  EXPECT_EQ(h->GetBounds(), TRect(2, 9, 28, 10));
+  f.app.InsertWindow(std::move(win));
+  f.driver.Key(kbDown).Key(kbDown).Key(kbPgDn).Call([&] {
+    EXPECT_EQ(pane->delta.y, 9);
+    EXPECT_EQ(f.driver.Text(1, 2, 7), "line 9 ");
+  });
+  f.app.Run();
+}
+
+}  // namespace
+}  // namespace toolkit
