@@ -14,6 +14,7 @@
 #include "machine/Cp437.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
+#include "machine/Registry.h"
 
 namespace machine {
 
@@ -100,7 +101,11 @@ std::uint16_t DosWriteStdout(std::string_view bytes) { return DosWriteFd(STDOUT_
 std::uint8_t Bios_VideoMode() { return Machine().Config().colour ? 3 : 7; }
 
 unsigned Bios_ScreenRows() {
-  unsigned rows = Machine().Config().screenRows;
+  const TConfig& cfg = Machine().Config();
+  unsigned rows = cfg.screenRows;
+  // Only the main console (station 0) has more than 25 rows; terminals have 25.
+  int vc = OwnConsole();
+  if (vc >= 0 && cfg.StationOfConsole(static_cast<unsigned>(vc)) > 0) rows = 25;
   struct winsize ws {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_row < rows) rows = ws.ws_row;
   return rows > 50 ? 50 : rows;

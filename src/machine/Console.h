@@ -34,7 +34,8 @@ std::uint16_t DosWriteFd(int fd, std::string_view bytes);
 
 // BIOS: video mode 3 (colour text) or 7 (monochrome), as configured.
 std::uint8_t Bios_VideoMode();
-// Screen rows: the configured rows, limited by the terminal height (at most 50).
+// Screen rows: the configured rows on the main console (station 0), 25 on
+// terminals, limited by the terminal height (at most 50).
 unsigned Bios_ScreenRows();
 // Keyboard shift flags (40:17h): bit 0 right Shift, 1 left Shift, 2 Ctrl,
 // 3 Alt, 4 Scroll Lock, 5 Num Lock, 6 Caps Lock. Lock keys where the Linux

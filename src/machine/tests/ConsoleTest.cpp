@@ -7,6 +7,7 @@
 #include "machine/Console.h"
 #include "machine/DosError.h"
 #include "machine/Env.h"
+#include "machine/Registry.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;
@@ -68,6 +69,12 @@ TEST(Console, BiosValuesFollowTheMachine) {
   EXPECT_EQ(Bios_VideoMode(), 7);
   EXPECT_GE(Bios_ScreenRows(), 1u);
   EXPECT_LE(Bios_ScreenRows(), 50u);
+  m.cfg.stations = {TStationConfig{1, {}}, TStationConfig{1, {}}};
+  ASSERT_TRUE(m.Apply());
+  std::uint8_t vc = 0;
+  ASSERT_EQ(ClaimConsole(1, -1, vc), kErrNone);
+  EXPECT_LE(Bios_ScreenRows(), 25u);  // a terminal station
+  ReleaseConsole(vc);
   // About 18.2 ticks a second since midnight: never more than a day's count.
   EXPECT_LT(Bios_TimeOfDayTicks(), 1573041u);
 }
