@@ -58,4 +58,4 @@ secure 'C:\OTHERS\MEMO.TXT' --owner CLERK --rights 0000
 secure 'C:\ZELK\SYSTAT.BAT' --owner SYSOP --rights 0000
 secure 'C:\ZELK\CLOCK.BAT' --owner CLERK --rights 0000
 
-exec "$mdos" MENU.BAT
+exec "$mdos" 'C:\MENU.BAT'

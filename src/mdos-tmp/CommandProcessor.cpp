@@ -776,7 +776,13 @@ void TCommandProcessor::CmdCd(std::string_view tail) {
       Line(cwd);
     return;
   }
-  if (host_.ChangeDir(s) != 0) Line("Invalid directory");
+  std::uint16_t err = host_.ChangeDir(s);
+  if (err == 86)
+    Line("Invalid password");
+  else if (err == 5)
+    Line("Access denied");
+  else if (err != 0)
+    Line("Invalid directory");
 }
 
 void TCommandProcessor::CmdVer() {
@@ -878,8 +884,11 @@ void TCommandProcessor::CmdType(std::string_view tail) {
     return;
   }
   std::string text;
-  if (host_.ReadFile(name, text) != 0) {
-    Line("File not found - " + UpperText(name));
+  std::uint16_t err = host_.ReadFile(name, text);
+  if (err != 0) {
+    // The name may carry ";password": it is not shown.
+    std::string shown = UpperText(name.substr(0, name.find(';')));
+    Line((err == 86 ? "Invalid password - " : err == 5 ? "Access denied - " : "File not found - ") + shown);
     return;
   }
   std::size_t eof = text.find('\x1A');
@@ -929,8 +938,8 @@ void TCommandProcessor::CmdCopy(std::string_view tail) {
       continue;
     }
     std::string data;
-    if (host_.ReadFile(from, data) != 0) {
-      Line("Cannot read " + f.name);
+    if (std::uint16_t err = host_.ReadFile(from, data)) {
+      Line((err == 86 ? "Invalid password - " : err == 5 ? "Access denied - " : "Cannot read ") + f.name);
       continue;
     }
     bool append = !dstIsDir && !HasWild(LastPart(dst)) && concatenating;

@@ -144,8 +144,14 @@ bool ParseOwner(std::string_view text, const std::vector<TUserEntry>& users, uns
   return false;
 }
 
-std::vector<std::string> TMachineHost::ProgramEnvironment(const TEnvironment& env, const std::string& hostPath) {
+std::vector<std::string> TMachineHost::ProgramEnvironment(const TEnvironment& env, const std::string& hostPath,
+                                                          const std::vector<std::string>& hostOnly) {
   std::vector<std::string> out;
+  for (const std::string& nv : hostOnly) {
+    std::string name = nv.substr(0, nv.find('='));
+    std::string upper = UpperText(name);
+    if (!env.Has(upper) && upper != "PATH" && upper != "MDOS_PATH") out.push_back(nv);
+  }
   for (const auto& [k, v] : env.Vars()) {
     if (k == "PATH" || k == "MDOS_PATH") continue;
     out.push_back(k + "=" + v);
@@ -392,7 +398,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   std::string cwd;
   std::string dosCwd;
   if (CurrentDir(0, dosCwd) != 0 || machine::Dos_HostPath(dosCwd, cwd) != 0) cwd.clear();
-  std::vector<std::string> envs = ProgramEnvironment(req.env ? *req.env : TEnvironment{}, hostPath_);
+  std::vector<std::string> envs = ProgramEnvironment(req.env ? *req.env : TEnvironment{}, hostPath_, hostOnly_);
 
   int inFd = -1, outFd = -1;
   if (!req.stdinPath.empty() && (inFd = OpenRedirect(req.stdinPath, false, false)) < 0)

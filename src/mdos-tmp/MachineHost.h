@@ -52,12 +52,19 @@ class TMachineHost : public TTmpHost {
   void SetVerify(bool on) override;
   TClock Now() override;
 
+  // Host variables whose names are not DOS names (lower-case letters): SET
+  // does not show them, started programs get them unchanged.
+  void KeepHostVariable(std::string nameValue) { hostOnly_.push_back(std::move(nameValue)); }
+
   // The environment a started program gets: the DOS variables, with the
-  // host PATH as PATH and the DOS PATH as MDOS_PATH.
-  static std::vector<std::string> ProgramEnvironment(const TEnvironment& env, const std::string& hostPath);
+  // host PATH as PATH and the DOS PATH as MDOS_PATH, and the host-only
+  // variables that no DOS variable of the same name replaces.
+  static std::vector<std::string> ProgramEnvironment(const TEnvironment& env, const std::string& hostPath,
+                                                     const std::vector<std::string>& hostOnly = {});
 
  private:
   std::string hostPath_;
+  std::vector<std::string> hostOnly_;
   unsigned temps_ = 0;
   bool haveTerminal_ = false;
 };

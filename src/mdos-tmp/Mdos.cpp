@@ -7,6 +7,7 @@
 //                                        [--password TEXT | --no-password]
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,10 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
     if (!eq || eq == *e) continue;
     std::string name(*e, static_cast<std::size_t>(eq - *e));
     if (name == "PATH") continue;
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      host.KeepHostVariable(*e);
+      continue;
+    }
     processor.Env().Set(name == "MDOS_PATH" ? std::string("PATH") : name, eq + 1);
   }
   processor.Env().Set("CONSOLE", std::to_string(claimed));

@@ -106,6 +106,20 @@ TEST_F(BuiltIns, DelAsksBeforeAllFilesAndRenUsesTemplates) {
   EXPECT_FALSE(host.HasFile("C:\\DOCS\\B.OLD"));
 }
 
+TEST_F(BuiltIns, PasswordsTravelWithNamesAndAreNotShown) {
+  host.AddFile("C:\\SECRET.TXT", "hidden text");
+  host.AddDir("C:\\PRIV");
+  host.passwords["C:\\SECRET.TXT"] = "SESAME";
+  host.passwords["C:\\PRIV\\"] = "SESAME";
+  EXPECT_EQ(Run("TYPE SECRET.TXT"), "Invalid password - SECRET.TXT|");
+  EXPECT_EQ(Run("TYPE SECRET.TXT;WRONG"), "Invalid password - SECRET.TXT|");
+  EXPECT_EQ(Run("TYPE secret.txt;sesame"), "hidden text");
+  EXPECT_EQ(Run("COPY SECRET.TXT D:"), "Invalid password - SECRET.TXT|        0 file(s) copied|");
+  EXPECT_EQ(Run("CD PRIV"), "Invalid password|");
+  EXPECT_EQ(Run("CD PRIV;SESAME"), "");
+  EXPECT_EQ(Run("CD"), "C:\\PRIV|");
+}
+
 TEST_F(BuiltIns, MakeAndRemoveDirectories) {
   EXPECT_EQ(Run("MD NEW"), "");
   EXPECT_EQ(Run("CD NEW"), "");

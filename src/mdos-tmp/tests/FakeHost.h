@@ -89,6 +89,7 @@ class TFakeHost : public TTmpHost {
   std::uint16_t ChangeDir(std::string_view path) override {
     std::string f = Full(path);
     if (!dirs_.count(f)) return 3;
+    if (!PasswordOk(path)) return 86;
     cwd_[f[0]] = f;
     return 0;
   }
@@ -150,6 +151,7 @@ class TFakeHost : public TTmpHost {
   std::uint16_t ReadFile(std::string_view path, std::string& bytes) override {
     auto it = files_.find(Strip(Full(path)));
     if (it == files_.end()) return 2;
+    if (!PasswordOk(path)) return 86;
     bytes = it->second;
     return 0;
   }
@@ -203,6 +205,15 @@ class TFakeHost : public TTmpHost {
 
   bool security = false;
   std::map<std::string, std::uint16_t> rights;
+  // Protected files and directories (full path as Full gives it) and their
+  // passwords; a name carries ";password".
+  std::map<std::string, std::string> passwords;
+  bool PasswordOk(std::string_view path) const {
+    auto it = passwords.find(Full(path));
+    if (it == passwords.end()) return true;
+    std::size_t semi = path.find(';');
+    return semi != std::string_view::npos && UpperText(path.substr(semi + 1)) == it->second;
+  }
 
   // Full upper-case DOS path; directories end in "\".
   std::string Full(std::string_view path) const {

@@ -67,6 +67,9 @@ TEST(HostRules, ProgramsGetTheHostPathAndTheDosPathBeside) {
   env.Set("PATH", "");
   out = TMachineHost::ProgramEnvironment(env, "/bin");
   EXPECT_EQ(out, (std::vector<std::string>{"TEMP=C:\\TEMP", "PATH=/bin"}));
+  // Host-only variables pass unless a DOS variable of that name replaced them.
+  out = TMachineHost::ProgramEnvironment(env, "/bin", {"http_proxy=x", "Temp=old", "path=p"});
+  EXPECT_EQ(out, (std::vector<std::string>{"http_proxy=x", "TEMP=C:\\TEMP", "PATH=/bin"}));
 }
 
 }  // namespace
