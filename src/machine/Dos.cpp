@@ -398,6 +398,7 @@ std::uint16_t LoginVector() {
 void ResetDrives(std::uint16_t mask) {
   SyncLogin();
   gLoggedOut |= mask;
+  ForgetAllHostDirs();  // the next access reads the directories afresh
 }
 std::uint16_t OpenFileDrives() {
   std::uint16_t m = 0;

@@ -145,4 +145,6 @@ std::string DosNameOfHost(const std::string& hostDir, const std::string& hostNam
 
 void ForgetHostDir(const std::string& hostDir) { gCache.erase(hostDir); }
 
+void ForgetAllHostDirs() { gCache.clear(); }
+
 }  // namespace machine

@@ -31,6 +31,8 @@ bool LookupDosName(const std::string& hostDir, const std::string& dosName, std::
 std::string DosNameOfHost(const std::string& hostDir, const std::string& hostName);
 // Forgets cached directories (after this process changed one).
 void ForgetHostDir(const std::string& hostDir);
+// Forgets every cached directory (a drive reset).
+void ForgetAllHostDirs();
 
 // Attributes, size and time of a host path.
 bool StatHost(const std::string& hostPath, const std::string& hostName, TDirEntry& out);
