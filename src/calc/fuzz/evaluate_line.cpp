@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,6 +46,16 @@ class TFuzzHost final : public calc::TCalcHost {
 // identifiers and quoted names in the line reach them by these names.
 constexpr const char* kNames[] = {"MACRO", "MACRO1", "MAKRO", "AB", "BA", "R1", "R25", "X1"};
 
+// Words of the formula language, as the vocabulary of flag 4.
+constexpr const char* kWords[] = {
+    "0", "1", "2", "7", "12", "3.5", "1,5", "1E5", "2E-3", "1E4000", ".", ",", "$", " ", ";", "+", "-", "*",
+    "/", "%", "^", "(", ")", "|", "\\", "#", "\xE9", "\xE8", "\xFD", "\xFB", "\xE3", "\xAB", "\xAC",
+    "\xF8", "'", "\"", "&", "~1", "~2", "[", "]", "ABS", "ASIN", "ACOS", "ATAN", "ARC", "COSH", "COS",
+    "EXP", "LN", "ROUND", "RNDG", "SINH", "SIN", "DEG", "SQRT", "SQR", "FRAC", "REG", "TANH", "TAN", "LOG",
+    "GOL", "SIGN", "PLUS", "INT", "PI", "AND", "OR", "DIAG", "RMOD", "MOD", "PAR", "QAR", "REAL", "IMAG",
+    "PHI", "R2", "R3", "MAC", "MAC1", "MAK", "POL", "REC", "AB", "BA", "X1", "X", "\"AB\"", "1/0", "?",
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,11 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.remove_prefix(nl + 1);
   }
   calc::TCalcSettings settings;
-  if (!input.empty() && (input[0] & 1)) settings.AngleFactor = 1;
-  if (!input.empty() && (input[0] & 2)) settings.ResultDir = "OFF";
+  const unsigned flags = input.empty() ? 0u : static_cast<unsigned char>(input[0]);
+  if (flags & 1) settings.AngleFactor = 1;
+  if (flags & 2) settings.ResultDir = "OFF";
   // Lines of the dialog hold at most 127 characters; take up to 255 to
-  // reach the engine's own bounds.
-  const std::string_view line = input.substr(0, 255);
+  // reach the engine's own bounds. With flag 4 every byte after the flags
+  // picks a word of the language instead, so that short runs reach deep.
+  std::string line;
+  if (flags & 4) {
+    for (char c : input.substr(1)) line += kWords[static_cast<unsigned char>(c) % std::size(kWords)];
+  } else {
+    line = std::string(input);
+  }
+  if (line.size() > 255) line.resize(255);
   const machine::LineStr shown = calc::EvaluateLine(line, settings, host);
   if (shown.size() > calc::kResultLineMax) std::abort();
   return 0;
