@@ -100,6 +100,7 @@ std::uint16_t TScreenEncoder::Visual(const TScreenCell& c) const {
 }
 
 void TScreenEncoder::Move(TState& s, int x, int y, std::string& out) const {
+  if (s.cy == y && s.xKnown && s.cx == x) return;
   std::string best;
   best.reserve(16);
   best += "\x1b[";
@@ -109,7 +110,7 @@ void TScreenEncoder::Move(TState& s, int x, int y, std::string& out) const {
     AppendNum(best, x + 1);
   }
   best += 'H';
-  if (s.cy >= 0 && !(s.cy == y && s.xKnown && s.cx == x)) {
+  if (s.cy >= 0) {
     std::array<std::string, 4> vert;
     std::size_t nv = 0;
     const int dy = y - s.cy;

@@ -103,6 +103,9 @@ for i in "${!signals[@]}"; do
   kill "-${signals[$i]}" "$(cat "$work/pid.$i")"
   wait_file "$work/stty.all.$i"
   status=$(cat "$work/status.$i")
+  # A crash signal goes on to the handler that was there before: the default
+  # (status 139) or, in a sanitizer build, the sanitizer's report (status 1).
+  if [[ ${signals[$i]} == SEGV && $status == 1 ]]; then status=139; fi
   [[ $status == "${want_status[$i]}" ]] || fail "SIG${signals[$i]}: exit status $status, want ${want_status[$i]} (the signal re-raised)"
   for _ in $(seq 20); do [[ $(pane_flag alternate_on) == 0 ]] && break; sleep 0.1; done
   [[ $(pane_flag alternate_on) == 0 ]] || fail "SIG${signals[$i]}: the pane is still on the alternate screen"
