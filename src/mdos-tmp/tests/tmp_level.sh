@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# A program of the machine that checks its parent (the OS layer's start-up,
-# as the menu program runs it) refuses to run from a plain shell with exit
-# code 84 and its message, and gets past that check when mdos starts it:
-# then it sees the console mdos claimed.
+# The menu program, and the OS layer's start-up probe that starts like it,
+# refuse to run from a plain shell with exit code 84 and their message, and
+# get past that check when mdos starts them: the probe then sees the console
+# mdos claimed, the menu program shows its usage for /H (exit code 5).
 set -euo pipefail
 build=${ZELK_BUILD:?}
 mdos=$build/src/mdos-tmp/mdos
 probe=$build/src/mdos/mdos_osprobe
-[ -x "$probe" ] || { echo "FAIL: $probe is not built"; exit 1; }
+zelk2=$build/src/main/zelk2
+for p in "$mdos" "$probe" "$zelk2"; do
+  [ -x "$p" ] || { echo "FAIL: $p is not built"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 m=$work/machine
@@ -24,18 +27,21 @@ path = "c"
 consoles = 3
 TOML
 ln -s "$probe" "$m/c/bin/osprobe"
+ln -s "$zelk2" "$m/c/bin/zelk2"
 export MDOS_MACHINE=$m TEMP='C:\TEMP' CONSOLE=1
 unset MDOS_PATH
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 # From a plain shell.
-set +e
-out=$("$probe" </dev/null)
-rc=$?
-set -e
-[ "$rc" = 84 ] || fail "from a shell the exit code is $rc, not 84 (output: $out)"
-[ "$out" = $'ZELK2 ERROR: May be invoked from TmpX level only!\r' ] || fail "from a shell the output is '$out'"
+for p in "$probe" "$zelk2"; do
+  set +e
+  out=$("$p" </dev/null)
+  rc=$?
+  set -e
+  [ "$rc" = 84 ] || fail "$p from a shell: exit code $rc, not 84 (output: $out)"
+  [ "$out" = $'ZELK2 ERROR: May be invoked from TmpX level only!\r' ] || fail "$p from a shell: output '$out'"
+done
 
 # From mdos, on console 2.
 printf '@ECHO OFF\r\nC:\\BIN\\OSPROBE > C:\\OUT.TXT\r\nIF ERRORLEVEL 1 ECHO refused\r\n' >"$m/c/run.bat"
@@ -46,4 +52,14 @@ set -e
 [ "$rc" = 0 ] || fail "from mdos the exit code is $rc (output: $out)"
 [ -z "$out" ] || fail "from mdos the batch printed '$out'"
 grep -q '^OK vc=2 station=0 first=0 last=2 ' "$m/c/out.txt" || fail "the program saw: $(cat "$m/c/out.txt")"
+
+# The menu program from mdos: past the check, it shows its usage.
+printf '@ECHO OFF\r\nC:\\BIN\\ZELK2 /H > C:\\USAGE.TXT\r\nIF ERRORLEVEL 84 IF NOT ERRORLEVEL 85 ECHO refused\r\n' >"$m/c/menu.bat"
+set +e
+out=$("$mdos" 'C:\MENU.BAT' </dev/null)
+rc=$?
+set -e
+[ "$rc" = 5 ] || fail "zelk2 /H from mdos: exit code $rc, not 5 (output: $out)"
+[ -z "$out" ] || fail "zelk2 /H from mdos: the batch printed '$out'"
+grep -q 'To be invoked by special MENU.BAT command' "$m/c/usage.txt" || fail "zelk2 /H printed: $(cat -v "$m/c/usage.txt")"
 echo ok
