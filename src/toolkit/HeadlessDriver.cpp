@@ -64,6 +64,19 @@ THeadlessDriver& THeadlessDriver::Click(int x, int y, unsigned after) {
   return MouseUp(x, y, 0);
 }
 
+THeadlessDriver& THeadlessDriver::Wheel(int x, int y, int steps, unsigned after) {
+  bool first = true;
+  for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) {
+    TEntry e;
+    e.input.kind = steps < 0 ? TRawInput::MouseWheelUp : TRawInput::MouseWheelDown;
+    e.input.x = x;
+    e.input.y = y;
+    Push(std::move(e), first ? after : 0);
+    first = false;
+  }
+  return *this;
+}
+
 THeadlessDriver& THeadlessDriver::DoubleClick(int x, int y, unsigned after) {
   Click(x, y, after);
   MouseDown(x, y, 1, true);

@@ -24,6 +24,8 @@ class THeadlessDriver : public TDisplayDriver {
   THeadlessDriver& MouseMove(int x, int y, unsigned after = 0);
   THeadlessDriver& MouseUp(int x, int y, unsigned after = 0);
   THeadlessDriver& Click(int x, int y, unsigned after = 0);
+  // steps < 0 turns the wheel up (away from the user), > 0 down.
+  THeadlessDriver& Wheel(int x, int y, int steps, unsigned after = 0);
   THeadlessDriver& DoubleClick(int x, int y, unsigned after = 0);
   // Runs fn when the program reaches this point of the script (it then sees
   // the screen as last flushed).

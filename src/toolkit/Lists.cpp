@@ -16,6 +16,7 @@ void DrainIf(bool enabled) {
 // ---- TScrollBar -------------------------------------------------------------
 
 TScrollBar::TScrollBar(const TRect& bounds) : TView(bounds) {
+  eventMask |= evMouseWheel;
   growMode = Vertical() ? (gfGrowLoX | gfGrowHiX | gfGrowHiY) : (gfGrowLoY | gfGrowHiX | gfGrowHiY);
 }
 
@@ -73,7 +74,10 @@ int TScrollBar::PartAt(TPoint p) const {
 
 void TScrollBar::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
-  if (event.what == evMouseDown) {
+  if (event.what == evMouseWheel) {
+    SetValue(value + 3 * arStep * event.mouse.wheel);
+    ClearEvent(event);
+  } else if (event.what == evMouseDown) {
     Message(owner, evBroadcast, cmScrollBarClicked, this);
     int part = PartAt(MakeLocal(event.mouse.where));
     if (part == sbIndicator) {
@@ -141,7 +145,7 @@ void TScrollBar::HandleEvent(TEvent& event) {
 TListViewer::TListViewer(const TRect& bounds, int cols, TScrollBar* h, TScrollBar* v)
     : TView(bounds), hScrollBar(h), vScrollBar(v), numCols(std::max(1, cols)) {
   options |= ofFirstClick | ofSelectable;
-  eventMask |= evBroadcast;
+  eventMask |= evBroadcast | evMouseWheel;
   if (vScrollBar != nullptr) {
     int pg = numCols == 1 ? size.y - 1 : size.y * numCols;
     vScrollBar->SetParams(0, 0, 0, pg, 1);
@@ -234,7 +238,10 @@ void TListViewer::SetState(std::uint16_t aState, bool enable) {
 
 void TListViewer::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
-  if (event.what == evMouseDown) {
+  if (event.what == evMouseWheel) {
+    if (range > 0) FocusItemNum(focused + event.mouse.wheel * (numCols > 1 ? size.y : 3));
+    ClearEvent(event);
+  } else if (event.what == evMouseDown) {
     if (event.mouse.doubleClick && range > 0) {
       int item = ItemAt(MakeLocal(event.mouse.where));
       if (item >= 0) {
@@ -331,7 +338,7 @@ void TListBox::SetData(const TDataRecord& record, std::size_t& pos) {
 
 TScroller::TScroller(const TRect& bounds, TScrollBar* h, TScrollBar* v) : TView(bounds), hScrollBar(h), vScrollBar(v) {
   options |= ofSelectable;
-  eventMask |= evBroadcast;
+  eventMask |= evBroadcast | evMouseWheel;
 }
 
 void TScroller::ScrollTo(int x, int y) {
@@ -351,7 +358,14 @@ void TScroller::SetLimit(int x, int y) {
 
 void TScroller::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
-  if (event.what == evBroadcast && event.message.command == cmScrollBarChanged &&
+  if (event.what == evMouseWheel) {
+    if (vScrollBar != nullptr) {
+      vScrollBar->SetValue(vScrollBar->value + 3 * event.mouse.wheel);
+    } else {
+      ScrollTo(delta.x, delta.y + 3 * event.mouse.wheel);
+    }
+    ClearEvent(event);
+  } else if (event.what == evBroadcast && event.message.command == cmScrollBarChanged &&
       (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar) && event.message.infoPtr != nullptr) {
     delta = {hScrollBar != nullptr ? hScrollBar->value : delta.x, vScrollBar != nullptr ? vScrollBar->value : delta.y};
     DrawView();

@@ -69,6 +69,7 @@ enum : std::uint16_t {
   evMouseMove = 0x0004,
   evMouseAuto = 0x0008,
   evKeyDown = 0x0010,
+  evMouseWheel = 0x0020,  // positional; mouse.wheel -1 up, +1 down
   evCommand = 0x0100,
   evBroadcast = 0x0200,
   evMouse = 0x000F,
@@ -80,6 +81,7 @@ struct TMouseEvent {
   TPoint where;  // screen position, 0-based
   std::uint8_t buttons = 0;
   bool doubleClick = false;
+  int wheel = 0;
 };
 
 struct TKeyDownEvent {

@@ -168,6 +168,10 @@ bool TProgram::Translate(const TRawInput& raw, TEvent& e) {
       return false;
     case TRawInput::MouseWheelUp:
     case TRawInput::MouseWheelDown:
+      e.what = evMouseWheel;
+      e.mouse.where = {raw.x, raw.y};
+      e.mouse.wheel = raw.kind == TRawInput::MouseWheelUp ? -1 : 1;
+      return true;
     case TRawInput::None:
       break;
   }
@@ -229,7 +233,7 @@ void TProgram::GetEvent(TEvent& event) {
     event = TEvent{};
     return;
   }
-  if (e.what & (evKeyDown | evMouseDown | evMouseUp | evMouseMove)) InputArrived(e);
+  if (e.what & (evKeyDown | evMouseDown | evMouseUp | evMouseMove | evMouseWheel)) InputArrived(e);
   if (statusLine != nullptr &&
       (e.what == evKeyDown || (e.what == evMouseDown && statusLine->MouseInView(e.mouse.where)))) {
     statusLine->HandleEvent(e);

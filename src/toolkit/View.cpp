@@ -621,7 +621,7 @@ void TGroup::EventError(TEvent& event) {
 
 void TGroup::DoHandle(TView* p, TEvent& e) {
   if (p == nullptr) return;
-  if (p->GetState(sfDisabled) && (e.what & (evMouse | evKeyboard | evCommand))) return;
+  if (p->GetState(sfDisabled) && (e.what & (evMouse | evMouseWheel | evKeyboard | evCommand))) return;
   if (!(e.what & p->eventMask)) return;
   p->HandleEvent(e);
 }
@@ -642,7 +642,7 @@ void TGroup::HandleEvent(TEvent& event) {
       if ((v->options & ofPostProcess) && Contains(v)) DoHandle(v, event);
     }
     phase_ = phFocused;
-  } else if (event.what & evMouse) {
+  } else if (event.what & (evMouse | evMouseWheel)) {
     phase_ = phFocused;
     TView* hit = FirstThat([&](TView& v) { return v.ContainsMouse(event); });
     DoHandle(hit, event);

@@ -239,6 +239,19 @@ TEST(ListViewer, DrainingDropsTypedAheadKeys) {
   }
 }
 
+TEST(ListViewer, WheelMovesTheFocus) {
+  TScreenFixture f;
+  TDialog dlg(TRect(0, 0, 50, 10), "List");
+  auto* list = dlg.Add(std::make_unique<TListBox>(TRect(2, 2, 42, 7), 1, nullptr));
+  std::vector<std::string> items;
+  for (int i = 0; i < 23; ++i) items.push_back("n" + std::to_string(i));
+  list->NewList(items);
+  list->Select();
+  f.driver.Wheel(10, 4, 3).Call([&] { EXPECT_EQ(list->focused, 9); }).Wheel(10, 4, -5).Key(kbEsc);
+  f.app.desktop->ExecView(dlg);
+  EXPECT_EQ(list->focused, 0);
+}
+
 TEST(ListViewer, EmptyListShowsAMark) {
   TListBox list(TRect(0, 0, 20, 3), 1, nullptr);
   list.NewList({});
@@ -386,6 +399,10 @@ TEST(Scroller, ArrowKeysScrollThroughTheWindowsScrollBar) {
   f.driver.Key(kbDown).Key(kbDown).Key(kbPgDn).Call([&] {
     EXPECT_EQ(pane->delta.y, 9);
     EXPECT_EQ(f.driver.Text(1, 2, 7), "line 9 ");
+  });
+  // The wheel over the text scrolls three lines a step.
+  f.driver.Wheel(10, 5, 2).Call([&] { EXPECT_EQ(pane->delta.y, 15); }).Wheel(10, 5, -1).Call([&] {
+    EXPECT_EQ(pane->delta.y, 12);
   });
   f.app.Run();
 }
