@@ -82,8 +82,14 @@ TEST(Console, BiosValuesFollowTheMachine) {
 TEST(Env, NamesAreUpperCaseAndPathComesFromMdosPath) {
   ::setenv("ZELKTESTVAR", "value \xC3\xA4", 1);  // UTF-8 a-umlaut
   EXPECT_EQ(GetDosEnv("zelktestvar").value_or("?"), "value \x84");
+  ::setenv("ZELKTESTVAR", "G\x81nter \x84", 1);  // code page 437 bytes as the command processor passes them
+  EXPECT_EQ(GetDosEnv("ZELKTESTVAR").value_or("?"), "G\x81nter \x84");
   ::unsetenv("ZELKTESTVAR");
   EXPECT_FALSE(GetDosEnv("ZELKTESTVAR").has_value());
+  const std::pair<const char*, bool> utf8[] = {{"abc", true}, {"\xC3\xA4", true}, {"\xE2\x94\x80", true},
+                                               {"\xF0\x9F\x98\x80", true}, {"\x84", false}, {"\xC3", false},
+                                               {"\xC0\x80", false}, {"\xE2\x94", false}, {"a\x81" "b", false}};
+  for (auto [text, ok] : utf8) EXPECT_EQ(IsValidUtf8(text), ok) << text;
   EXPECT_EQ(DosEnvOr("ZELKTESTVAR", "none"), "none");
   ::setenv("MDOS_PATH", "C:\\OSUTILS;C:\\BIN", 1);
   EXPECT_EQ(GetDosEnv("Path").value_or("?"), "C:\\OSUTILS;C:\\BIN");
