@@ -37,6 +37,7 @@ std::string_view PleaseWaitBanner() { return "\x06 \x05 \x04 \x03... please wait
 
 TPleaseWaitWindow::TPleaseWaitWindow(std::string_view text) : TWindow(BoundsFor(text), "", toolkit::wnNoNumber) {
   flags = 0;
+  minSize = size;
   palette = toolkit::wpCyanWindow;
   options |= toolkit::ofCentered;
   state |= toolkit::sfShadow;
