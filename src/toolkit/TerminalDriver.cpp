@@ -256,39 +256,8 @@ int TScreenEncoder::Encode(const TScreenBuffer& screen, std::string& out) {
   if (shadow_.size() != cells) shadow_.assign(cells, kUnknown);
   row_.resize(static_cast<std::size_t>(std::max(0, w)));
 
-  if (full_) {
-    full_ = false;
-    state_ = TState{};
-    if (caps_.bce && w == termCols_ && h == termRows_ && w > 0 && h > 0) {
-      // Clear to the commonest blank, then draw what differs from it.
-      std::array<int, 256> count{};
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const std::uint16_t v = Visual(screen.At(x, y));
-          if ((v >> 8) == ' ') ++count[v & 0xFF];
-        }
-      const auto most = caps_.monochrome ? 0 : std::max_element(count.begin(), count.end()) - count.begin();
-      const std::uint16_t blank = static_cast<std::uint16_t>(' ' << 8 | static_cast<int>(most));
-      if (caps_.monochrome) {
-        out += "\x1b[m";
-        state_.mono = 0;
-      }
-      SetAttr(state_, blank, out);
-      out += "\x1b[H\x1b[2J";
-      std::fill(shadow_.begin(), shadow_.end(), blank);
-    } else {
-      out += "\x1b[0m\x1b[H\x1b[2J";
-      std::fill(shadow_.begin(), shadow_.end(), kUnknown);
-    }
-    state_.cx = 0;
-    state_.cy = 0;
-    state_.xKnown = true;
-  }
-
   int changed = 0;
-  const bool skipLast = caps_.noLastCell && w == termCols_ && h == termRows_;
   for (int y = 0; y < h; ++y) {
-    std::uint16_t* shadowRow = shadow_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
     TScreenCell* lastRow = last_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
     for (int x = 0; x < w; ++x) {
       const TScreenCell& c = screen.At(x, y);
@@ -296,8 +265,81 @@ int TScreenEncoder::Encode(const TScreenBuffer& screen, std::string& out) {
         ++changed;
         lastRow[x] = c;
       }
-      row_[static_cast<std::size_t>(x)] = Visual(c);
     }
+  }
+
+  if (!full_) {
+    EncodeRows(screen, out);
+    return changed;
+  }
+  full_ = false;
+  if (caps_.bce && w == termCols_ && h == termRows_ && w > 0 && h > 0) {
+    // Clear the screen to a blank of one background, then draw what differs
+    // from it; of the commonest blank backgrounds, the one giving the
+    // shortest output.
+    std::array<int, 256> count{};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint16_t v = Visual(screen.At(x, y));
+        if ((v >> 8) == ' ') ++count[v & 0xFF];
+      }
+    std::array<int, 3> candidates{-1, -1, -1};
+    if (caps_.monochrome) {
+      candidates[0] = 0;  // erasing carries colours only, so a monochrome screen clears to normal
+    } else {
+      for (int& c : candidates) {
+        const auto it = std::max_element(count.begin(), count.end());
+        if (*it == 0 && c != candidates[0]) break;
+        c = static_cast<int>(it - count.begin());
+        *it = -1;
+      }
+    }
+    std::string best;
+    TState bestState;
+    std::vector<std::uint16_t> bestShadow;
+    for (int c : candidates) {
+      if (c < 0) continue;
+      const std::uint16_t blank = static_cast<std::uint16_t>(' ' << 8 | c);
+      std::string trial;
+      state_ = TState{};
+      if (caps_.monochrome) {
+        trial += "\x1b[m";
+        state_.mono = 0;
+      }
+      SetAttr(state_, blank, trial);
+      trial += "\x1b[H\x1b[2J";
+      state_.cx = 0;
+      state_.cy = 0;
+      state_.xKnown = true;
+      std::fill(shadow_.begin(), shadow_.end(), blank);
+      EncodeRows(screen, trial);
+      if (best.empty() || trial.size() < best.size()) {
+        best = std::move(trial);
+        bestState = state_;
+        bestShadow = shadow_;
+      }
+    }
+    out += best;
+    state_ = bestState;
+    shadow_ = std::move(bestShadow);
+  } else {
+    state_ = TState{};
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    std::fill(shadow_.begin(), shadow_.end(), kUnknown);
+    state_.cx = 0;
+    state_.cy = 0;
+    state_.xKnown = true;
+    EncodeRows(screen, out);
+  }
+  return changed;
+}
+
+void TScreenEncoder::EncodeRows(const TScreenBuffer& screen, std::string& out) {
+  const int w = width_, h = height_;
+  const bool skipLast = caps_.noLastCell && w == termCols_ && h == termRows_;
+  for (int y = 0; y < h; ++y) {
+    std::uint16_t* shadowRow = shadow_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w; ++x) row_[static_cast<std::size_t>(x)] = Visual(screen.At(x, y));
     const std::uint16_t* vis = row_.data();
     auto differs = [&](int x) {
       if (skipLast && y == h - 1 && x == w - 1) return false;
@@ -329,7 +371,6 @@ int TScreenEncoder::Encode(const TScreenBuffer& screen, std::string& out) {
       x = n;
     }
   }
-  return changed;
 }
 
 void TScreenEncoder::SetCursor(int x, int y, bool visible, bool insert) {

@@ -61,6 +61,7 @@ class TScreenEncoder {
   void SetAttr(TState& s, std::uint16_t vis, std::string& out) const;
   void EmitCells(TState& s, int y, int x0, int x1, const std::uint16_t* vis, std::string& out) const;
   void Advance(TState& s, int n) const;
+  void EncodeRows(const TScreenBuffer& screen, std::string& out);
 
   TTermCaps caps_;
   int termCols_ = 80, termRows_ = 25;

@@ -5,6 +5,8 @@
 //       changed cell when the focus of a list moves by one item;
 //   bench_toolkit_TerminalBench idle SECONDS FILE
 //       CPU time of an idle application (blocked in the driver) over SECONDS;
+//   bench_toolkit_TerminalBench dump main|window COLUMNS
+//       the bytes of a full repaint, written to standard output;
 //   bench_toolkit_TerminalBench [benchmark options]
 //       CPU cost of encoding those screens (Google Benchmark).
 // terminal_bench.sh runs the first two in tmux and prints the figures.
@@ -240,7 +242,21 @@ BENCHMARK(BM_EncodeFocusMove)->Arg(1)->Arg(2);
 
 }  // namespace
 
+// The bytes of a full repaint, for a look at where they go.
+int DumpRepaint(bool mainScreen, int columns) {
+  THeadlessDriver headless(80, 25);
+  TBenchApp app(headless, mainScreen, columns);
+  app.FlushScreen();
+  TScreenEncoder enc;
+  enc.Configure(XtermCaps(), 80, 25);
+  std::string out;
+  enc.Encode(headless.Screen(), out);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "dump") == 0) return DumpRepaint(std::strcmp(argv[2], "main") == 0, std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "bytes") == 0) return MeasureBytes(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "idle") == 0) return MeasureIdle(std::atof(argv[2]), argv[3]);
   benchmark::Initialize(&argc, argv);
