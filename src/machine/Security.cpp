@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "machine/Bytes.h"
 #include "machine/DosError.h"
@@ -22,12 +23,19 @@ constexpr const char* kXOwner = "user.mdos.owner";
 constexpr const char* kXRights = "user.mdos.rights";
 constexpr const char* kXPassword = "user.mdos.password";
 
+// Host login names by uid, looked up once per process: a directory search
+// asks for every file's owner.
 std::string LoginOfUid(uid_t uid) {
+  static std::unordered_map<uid_t, std::string> known;
+  if (auto it = known.find(uid); it != known.end()) return it->second;
   struct passwd pw {};
   struct passwd* res = nullptr;
   char buf[4096];
-  if (::getpwuid_r(uid, &pw, buf, sizeof buf, &res) == 0 && res) return res->pw_name;
-  return {};
+  std::string name;
+  if (::getpwuid_r(uid, &pw, buf, sizeof buf, &res) == 0 && res) name = res->pw_name;
+  if (known.size() > 1024) known.clear();
+  known.emplace(uid, name);
+  return name;
 }
 
 const TUserConfig* UserOfLogin(const std::string& login) {

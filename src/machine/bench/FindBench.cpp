@@ -72,6 +72,18 @@ void BM_FindFirstNext(benchmark::State& state) {
 }
 BENCHMARK(BM_FindFirstNext)->Unit(benchmark::kMillisecond);
 
+// The same search with file security on: every entry's owner, rights and
+// password go to the security area.
+void BM_FindFirstNextWithSecurity(benchmark::State& state) {
+  TTestMachine& m = BigMachine();
+  m.cfg.security = true;
+  m.Apply();
+  for (auto _ : state) benchmark::DoNotOptimize(FindAll());
+  m.cfg.security = false;
+  m.Apply();
+}
+BENCHMARK(BM_FindFirstNextWithSecurity)->Unit(benchmark::kMillisecond);
+
 // Alias assignment over n names sharing one prefix: must grow like n log n.
 void BM_AssignDosNames(benchmark::State& state) {
   std::vector<THostEntry> e;
