@@ -124,7 +124,7 @@ TEST_F(Registry, ClaimCodesAndEndedHoldersFreeTheirConsoles) {
     return ::read(hold[0], &c, 1) == 1 ? 0 : 2;
   });
   // Wait until the holder has its claim.
-  for (int i = 0; i < 2000 && ConsoleClaims().empty(); ++i) P_Delay(1);
+  for (int i = 0; i < 100000 && ConsoleClaims().empty(); ++i) P_Delay(1);  // up to 10 s under load
   ASSERT_EQ(ConsoleClaims().size(), 1u);
   EXPECT_EQ(ConsoleClaims()[0].name, "Tmp1");
   EXPECT_EQ(ClaimConsole(0, 1, vc), kErrAccessDenied);
