@@ -1,6 +1,7 @@
 // A small program on the toolkit and the terminal driver, for trying a
 // terminal out: a dialog with box-drawing characters and a button, and the
-// key code (hex) of every key pressed. Ctrl+Q ends it.
+// key code (hex) of every key pressed. Ctrl+Q ends it; --mono shows the
+// monochrome rendering.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -88,9 +89,21 @@ class TProbeApp : public TApplication {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  TTerminalOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--mono") {
+      options.colour = TTerminalOptions::TColour::Monochrome;
+    } else if (arg == "--colour") {
+      options.colour = TTerminalOptions::TColour::Colour;
+    } else {
+      std::fprintf(stderr, "usage: toolkit_probe [--mono | --colour]\n");
+      return 2;
+    }
+  }
   std::string error;
-  auto driver = TTerminalDriver::Open(TTerminalOptions{}, error);
+  auto driver = TTerminalDriver::Open(options, error);
   if (driver == nullptr) {
     std::fprintf(stderr, "toolkit_probe: %s\n", error.c_str());
     return 2;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal driver in a real terminal (tmux, 80 x 25, xterm-256color):
 # box-drawing glyphs on screen, key codes of Alt+letter, Shift+F7, Ctrl+F9,
-# Alt+F4 and friends, a mouse click pressing a button, and the terminal back
-# in its normal mode after the program is ended by a signal.
+# Alt+F4 and friends, a mouse click pressing a button, the terminal back in
+# its normal mode after the program is ended by a signal, and the monochrome
+# rendering.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -118,5 +119,18 @@ for i in "${!signals[@]}"; do
   done
   touch "$work/next.$i"
 done
+
+# The monochrome rendering: attributes, no colours.
+T new-session -d -s mono -x 80 -y 25 "env TERM=xterm-256color $probe --mono; sleep 600"
+for _ in $(seq 100); do
+  T capture-pane -p -t mono | grep -qF "Terminal probe" && break
+  sleep 0.1
+done
+mono=$(T capture-pane -p -e -t mono)
+grep -qF "Terminal probe" <<<"$mono" || fail "the monochrome probe did not start"
+if grep -qE $'\e\\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|10[0-7])(;[0-9;]*)?m' <<<"$mono"; then
+  fail "colours on a monochrome screen"
+fi
+grep -qE $'\e\\[([0-9;]*;)?[17](;[0-9;]*)?m' <<<"$mono" || fail "no bold or reverse on the monochrome screen"
 
 echo "terminal_tmux: all checks passed"
