@@ -79,6 +79,7 @@ void TDesktop::HandleEvent(TEvent& event) {
 // ---- TProgram ---------------------------------------------------------------
 
 TProgram::TProgram(TDisplayDriver& driver) : TGroup(TRect(0, 0, driver.Columns(), driver.Rows())), driver_(&driver) {
+  previous_ = application;
   application = this;
   state = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
   options = 0;
@@ -89,7 +90,7 @@ TProgram::TProgram(TDisplayDriver& driver) : TGroup(TRect(0, 0, driver.Columns()
 TProgram::~TProgram() {
   // Views may still call back into the application while they go.
   while (!Children().empty()) Delete(Children().back());
-  if (application == this) application = nullptr;
+  if (application == this) application = previous_;
 }
 
 void TProgram::InitViews() {

@@ -106,6 +106,7 @@ class TProgram : public TGroup {
   void UpdateCursor();
 
   TDisplayDriver* driver_;
+  TProgram* previous_ = nullptr;  // the application before this one, if any
   TScreenBuffer screen_;
   std::deque<TEvent> pending_;
   std::deque<TEvent> backlog_;
