@@ -64,18 +64,30 @@ TExtended ApplyOperator(TCalcOp op, TExtended a, TExtended b, const TCalcSetting
   TCalcErrors local;
   TExtended r = 0;
   switch (op) {
-    case TCalcOp::Add: r = a + b; break;
-    case TCalcOp::Subtract: r = a - b; break;
-    case TCalcOp::Or: r = static_cast<TExtended>(ToLong(a) | ToLong(b)); break;
-    case TCalcOp::And: r = static_cast<TExtended>(ToLong(a) & ToLong(b)); break;
+    case TCalcOp::Add:
+      r = a + b;
+      break;
+    case TCalcOp::Subtract:
+      r = a - b;
+      break;
+    case TCalcOp::Or:
+      r = static_cast<TExtended>(ToLong(a) | ToLong(b));
+      break;
+    case TCalcOp::And:
+      r = static_cast<TExtended>(ToLong(a) & ToLong(b));
+      break;
     case TCalcOp::Par:
       if (a + b == 0)
         local.Math("PAR");
       else
         r = a * b / (a + b);
       break;
-    case TCalcOp::Qar: r = (a - b == 0) ? 1E2000L : a * b / (a - b); break;
-    case TCalcOp::Multiply: r = a * b; break;
+    case TCalcOp::Qar:
+      r = (a - b == 0) ? 1E2000L : a * b / (a - b);
+      break;
+    case TCalcOp::Multiply:
+      r = a * b;
+      break;
     case TCalcOp::Divide:
       if (b != 0)
         r = a / b;
@@ -96,7 +108,9 @@ TExtended ApplyOperator(TCalcOp op, TExtended a, TExtended b, const TCalcSetting
       else
         r = FracPart(a / b) * b;
       break;
-    case TCalcOp::Diag: r = std::sqrt(a * a + b * b); break;
+    case TCalcOp::Diag:
+      r = std::sqrt(a * a + b * b);
+      break;
     case TCalcOp::Phi:
       if (std::fabs(a) < 1E-20L) {
         if (std::fabs(b) < 1E-20L)
@@ -107,10 +121,18 @@ TExtended ApplyOperator(TCalcOp op, TExtended a, TExtended b, const TCalcSetting
         r = std::atan(b / a) / s.AngleFactor;
       }
       break;
-    case TCalcOp::Real: r = a * std::cos(b * s.AngleFactor); break;
-    case TCalcOp::Imag: r = a * std::sin(b * s.AngleFactor); break;
-    case TCalcOp::Percent: r = a * b * 0.01L; break;
-    case TCalcOp::Power: r = Power(a, b, local); break;
+    case TCalcOp::Real:
+      r = a * std::cos(b * s.AngleFactor);
+      break;
+    case TCalcOp::Imag:
+      r = a * std::sin(b * s.AngleFactor);
+      break;
+    case TCalcOp::Percent:
+      r = a * b * 0.01L;
+      break;
+    case TCalcOp::Power:
+      r = Power(a, b, local);
+      break;
   }
   if (!local.Any() && !std::isfinite(r)) local.Math(op == TCalcOp::Power ? "^" : kOverflowMessage);
   if (local.Any()) {

@@ -14,11 +14,13 @@
 
 namespace calc {
 
+// clang-format off
 enum class TCalcOp : std::uint8_t {
   Add, Subtract, Or, And, Par, Qar,                            // additive
   Multiply, Divide, Mod, RMod, Diag, Phi, Real, Imag, Percent,  // multiplicative
   Power,
 };
+// clang-format on
 
 // The message of a result beyond the extended range where the operation
 // has no message of its own.
@@ -29,7 +31,8 @@ inline constexpr std::string_view kOverflowMessage = "Overflow";
 std::int32_t ToLong(TExtended x);
 
 // a op b (a the left operand).
-TExtended ApplyOperator(TCalcOp op, TExtended a, TExtended b, const TCalcSettings& settings, TCalcErrors& errors);
+TExtended ApplyOperator(TCalcOp op, TExtended a, TExtended b, const TCalcSettings& settings,
+                        TCalcErrors& errors);
 
 // The function named by its keyword ("ABS", "SIN", ... "REG") applied to x.
 // An unknown name is a math error (the parser never passes one).

@@ -110,7 +110,9 @@ std::unique_ptr<TDialog> MakeCalcHelpDialog() {
       {6, 2, " SIN SINH ASIN    COS COSH ACOS    TAN TANH ATAN"},
       {7, 18, "   LN EXP     LOG GOL     ARC DEG"},
       {8, 18, "Numbers, Constants:   PI  R2 R3"},
-      {9, 18, "Angle number: 42\xF8" "36'45\" == 42.6125\xF8"},
+      {9, 18,
+       "Angle number: 42\xF8"
+       "36'45\" == 42.6125\xF8"},
       {10, 2, "    $=last result from file CALC.$$$"},
       {11, 2, "C>SET CALC=PI to use ARC values \x1A\xE3 at trigonometrics."},
       {12, 2, "Mult. expr.: 20*LOG(125/6); 20*LOG(1.5E3/2); ..."},
@@ -118,7 +120,8 @@ std::unique_ptr<TDialog> MakeCalcHelpDialog() {
       {14, 2, "-> RECT:  REC v \xE0    eg. REC 5 53.13"},  // alpha
       {15, 2, "    >>>---> More: invoke C>CALC /H      with CALC.EXE"},
   };
-  for (const TLine& l : kLines) d->Add(std::make_unique<TStaticText>(TRect(l.column, l.row, 56, l.row + 1), l.text));
+  for (const TLine& l : kLines)
+    d->Add(std::make_unique<TStaticText>(TRect(l.column, l.row, 56, l.row + 1), l.text));
   d->Add(std::make_unique<TButton>(TRect(1, 8, 15, 10), "O~K~", cmOK, bfDefault));
   return d;
 }
@@ -127,7 +130,8 @@ void ShowCalcHelp() {
   if (TProgram::application != nullptr) TProgram::application->ExecuteDialog(MakeCalcHelpDialog());
 }
 
-TCalcDialog* OpenCalculator(TDesktop& desktop, TCalcDialog*& window, TCalcSettings& settings, TCalcHost& host) {
+TCalcDialog* OpenCalculator(TDesktop& desktop, TCalcDialog*& window, TCalcSettings& settings,
+                            TCalcHost& host) {
   if (window == nullptr) {
     auto dialog = std::make_unique<TCalcDialog>(desktop.GetExtent(), settings, host);
     TCalcDialog* raw = dialog.get();

@@ -13,7 +13,8 @@ constexpr int kDenormalShift = kBias - 1 + 63;
 
 TExtendedBytes Pack(std::uint64_t significand, unsigned exponentField, bool negative) {
   TExtendedBytes b{};
-  for (int i = 0; i < 8; ++i) b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(significand >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(significand >> (8 * i));
   unsigned word = (exponentField & 0x7FFF) | (negative ? 0x8000u : 0u);
   b[8] = static_cast<std::uint8_t>(word & 0xFF);
   b[9] = static_cast<std::uint8_t>(word >> 8);
@@ -37,7 +38,7 @@ TExtendedBytes EncodeExtended(TExtended x) {
     return Pack(static_cast<std::uint64_t>(std::nearbyint(s)), 0, negative);
   }
   TExtended s = std::nearbyint(std::ldexp(m, 64));  // in [2^63, 2^64]
-  if (s >= std::ldexp(TExtended{1}, 64)) {           // rounding carried (wider hosts)
+  if (s >= std::ldexp(TExtended{1}, 64)) {          // rounding carried (wider hosts)
     s = std::ldexp(TExtended{1}, 63);
     ++field;
     if (field >= 0x7FFF) return Pack(0x8000000000000000ull, 0x7FFF, negative);

@@ -13,7 +13,17 @@ namespace {
 
 // Terminal classes of the grammar.
 enum class TKind : std::uint8_t {
-  Number, Function, AddOp, Minus, Star, MulOp, Caret, LParen, RParen, End, Bad,
+  Number,
+  Function,
+  AddOp,
+  Minus,
+  Star,
+  MulOp,
+  Caret,
+  LParen,
+  RParen,
+  End,
+  Bad,
   Again,  // a macro was expanded into the buffer: read from there (never a lookahead)
 };
 
@@ -49,6 +59,9 @@ struct TAction {
 };
 constexpr TAction Shift(int s) { return {TAction::Shift, s}; }
 constexpr TAction Reduce(int r) { return {TAction::Reduce, r}; }
+
+// The action and goto tables, laid out like their tables.
+// clang-format off
 
 // The entry of the states that expect an operand.
 TAction ActionAs0(TKind k) {
@@ -132,9 +145,11 @@ int Goto(int state, TSymbol lhs) {
   return -1;
 }
 
+// clang-format on
+
 constexpr std::array<std::string_view, 25> kFunctionKeywords = {
-    "ABS",  "ASIN", "ACOS", "ATAN", "ARC", "COSH", "COS", "EXP",  "LN",   "ROUND", "RNDG", "SINH", "SIN",
-    "DEG",  "SQRT", "SQR",  "FRAC", "REG", "TANH", "TAN", "LOG",  "GOL",  "SIGN",  "PLUS", "INT",
+    "ABS", "ASIN", "ACOS", "ATAN", "ARC", "COSH", "COS", "EXP", "LN",  "ROUND", "RNDG", "SINH", "SIN",
+    "DEG", "SQRT", "SQR",  "FRAC", "REG", "TANH", "TAN", "LOG", "GOL", "SIGN",  "PLUS", "INT",
 };
 
 struct TOperatorKeyword {
@@ -143,11 +158,16 @@ struct TOperatorKeyword {
   TCalcOp op;
 };
 constexpr std::array<TOperatorKeyword, 10> kOperatorKeywords = {{
-    {"AND", TKind::AddOp, TCalcOp::And},   {"OR", TKind::AddOp, TCalcOp::Or},
-    {"DIAG", TKind::MulOp, TCalcOp::Diag}, {"RMOD", TKind::MulOp, TCalcOp::RMod},
-    {"MOD", TKind::MulOp, TCalcOp::Mod},   {"PAR", TKind::AddOp, TCalcOp::Par},
-    {"QAR", TKind::AddOp, TCalcOp::Qar},   {"REAL", TKind::MulOp, TCalcOp::Real},
-    {"IMAG", TKind::MulOp, TCalcOp::Imag}, {"PHI", TKind::MulOp, TCalcOp::Phi},
+    {"AND", TKind::AddOp, TCalcOp::And},
+    {"OR", TKind::AddOp, TCalcOp::Or},
+    {"DIAG", TKind::MulOp, TCalcOp::Diag},
+    {"RMOD", TKind::MulOp, TCalcOp::RMod},
+    {"MOD", TKind::MulOp, TCalcOp::Mod},
+    {"PAR", TKind::AddOp, TCalcOp::Par},
+    {"QAR", TKind::AddOp, TCalcOp::Qar},
+    {"REAL", TKind::MulOp, TCalcOp::Real},
+    {"IMAG", TKind::MulOp, TCalcOp::Imag},
+    {"PHI", TKind::MulOp, TCalcOp::Phi},
 }};
 
 // Built-in macros: POL a b (magnitude; angle) and REC v alpha (the two
@@ -155,7 +175,9 @@ constexpr std::array<TOperatorKeyword, 10> kOperatorKeywords = {{
 constexpr std::string_view kPolMacro = "& \xE9 & ; ~1 \xE8 ~2";
 constexpr std::string_view kRecMacro = "& REAL & ; ~1 IMAG ~2";
 
-constexpr std::string_view kAngleMessage = "n\xF8" "59'59\"";  // n°59'59"
+constexpr std::string_view kAngleMessage =
+    "n\xF8"
+    "59'59\"";  // n°59'59"
 constexpr std::string_view kQuoteMessage = "\"..\"";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -255,6 +277,7 @@ TKind TEvaluator::ReadToken() {
   if (IsLetter(c)) return ReadWord();
 
   Drop(1);
+  // clang-format off
   switch (static_cast<unsigned char>(c)) {
     case '+': return Op(TKind::AddOp, TCalcOp::Add);
     case '-': return Op(TKind::Minus, TCalcOp::Subtract);
@@ -289,6 +312,7 @@ TKind TEvaluator::ReadToken() {
       errors_.Syntax(std::string_view(&c, 1));
       return Token(TKind::Bad);
   }
+  // clang-format on
 }
 
 TKind TEvaluator::ReadNumber() {
@@ -538,14 +562,31 @@ void TEvaluator::Reduce(int rule) {
   const TCalcToken* s = &stack_[static_cast<std::size_t>(depth_)];  // the popped entries
   TExtended v = 0;
   switch (rule) {
-    case 1: case 5: v = ApplyOperator(s[1].op, s[0].value, s[2].value, settings_, errors_); break;
-    case 2: v = ApplyOperator(TCalcOp::Subtract, s[0].value, s[2].value, settings_, errors_); break;
-    case 4: v = ApplyOperator(TCalcOp::Multiply, s[0].value, s[2].value, settings_, errors_); break;
-    case 7: v = ApplyOperator(TCalcOp::Power, s[0].value, s[2].value, settings_, errors_); break;
-    case 9: v = -s[1].value; break;
-    case 12: v = s[1].value; break;
-    case 14: v = ApplyFunction(s[0].name, s[2].value, settings_, host_, errors_); break;
-    default: v = s[0].value; break;  // 3, 6, 8, 10, 11, 13
+    case 1:
+    case 5:
+      v = ApplyOperator(s[1].op, s[0].value, s[2].value, settings_, errors_);
+      break;
+    case 2:
+      v = ApplyOperator(TCalcOp::Subtract, s[0].value, s[2].value, settings_, errors_);
+      break;
+    case 4:
+      v = ApplyOperator(TCalcOp::Multiply, s[0].value, s[2].value, settings_, errors_);
+      break;
+    case 7:
+      v = ApplyOperator(TCalcOp::Power, s[0].value, s[2].value, settings_, errors_);
+      break;
+    case 9:
+      v = -s[1].value;
+      break;
+    case 12:
+      v = s[1].value;
+      break;
+    case 14:
+      v = ApplyFunction(s[0].name, s[2].value, settings_, host_, errors_);
+      break;
+    default:
+      v = s[0].value;
+      break;  // 3, 6, 8, 10, 11, 13
   }
   const int next = Goto(stack_[static_cast<std::size_t>(depth_ - 1)].state, r.lhs);
   if (next < 0) {

@@ -15,7 +15,8 @@ bool TMachineCalcHost::ReadFileAt(std::string_view dosPath, std::size_t offset, 
   std::uint16_t handle = 0;
   if (machine::Dos_Open(dosPath, machine::kOpenRead, handle) != 0) return false;
   std::uint64_t pos = 0;
-  if (machine::Dos_Seek(handle, static_cast<std::int64_t>(offset), machine::kSeekSet, pos) == 0 && pos == offset) {
+  if (machine::Dos_Seek(handle, static_cast<std::int64_t>(offset), machine::kSeekSet, pos) == 0 &&
+      pos == offset) {
     // A short or failed read leaves got below the size asked for, which the
     // caller reports; the file was opened, so this still counts as read.
     if (machine::Dos_Read(handle, out, got) != 0) got = 0;
@@ -26,7 +27,8 @@ bool TMachineCalcHost::ReadFileAt(std::string_view dosPath, std::size_t offset, 
 
 bool TMachineCalcHost::WriteFileStart(std::string_view dosPath, std::span<const std::uint8_t> bytes) {
   std::uint16_t handle = 0;
-  if (machine::Dos_Open(dosPath, machine::kOpenWrite, handle) != 0 && machine::Dos_Create(dosPath, 0, handle) != 0)
+  if (machine::Dos_Open(dosPath, machine::kOpenWrite, handle) != 0 &&
+      machine::Dos_Create(dosPath, 0, handle) != 0)
     return false;
   std::size_t written = 0;
   bool ok = machine::Dos_Write(handle, bytes, written) == 0 && written == bytes.size();

@@ -24,7 +24,8 @@ class TFuzzHost final : public calc::TCalcHost {
     auto it = env.find(name);
     return it == env.end() ? std::string() : it->second;
   }
-  bool ReadFileAt(std::string_view, std::size_t offset, std::span<std::uint8_t> out, std::size_t& got) override {
+  bool ReadFileAt(std::string_view, std::size_t offset, std::span<std::uint8_t> out,
+                  std::size_t& got) override {
     got = 0;
     if (!fileExists) return false;
     for (std::size_t i = offset; i < file.size() && got < out.size(); ++i) out[got++] = file[i];
@@ -48,12 +49,14 @@ constexpr const char* kNames[] = {"MACRO", "MACRO1", "MAKRO", "AB", "BA", "R1", 
 
 // Words of the formula language, as the vocabulary of flag 4.
 constexpr const char* kWords[] = {
-    "0", "1", "2", "7", "12", "3.5", "1,5", "1E5", "2E-3", "1E4000", ".", ",", "$", " ", ";", "+", "-", "*",
-    "/", "%", "^", "(", ")", "|", "\\", "#", "\xE9", "\xE8", "\xFD", "\xFB", "\xE3", "\xAB", "\xAC",
-    "\xF8", "'", "\"", "&", "~1", "~2", "[", "]", "ABS", "ASIN", "ACOS", "ATAN", "ARC", "COSH", "COS",
-    "EXP", "LN", "ROUND", "RNDG", "SINH", "SIN", "DEG", "SQRT", "SQR", "FRAC", "REG", "TANH", "TAN", "LOG",
-    "GOL", "SIGN", "PLUS", "INT", "PI", "AND", "OR", "DIAG", "RMOD", "MOD", "PAR", "QAR", "REAL", "IMAG",
-    "PHI", "R2", "R3", "MAC", "MAC1", "MAK", "POL", "REC", "AB", "BA", "X1", "X", "\"AB\"", "1/0", "?",
+    "0",   "1",   "2",     "7",    "12",     "3.5",  "1,5",  "1E5",  "2E-3", "1E4000", ".",    ",",
+    "$",   " ",   ";",     "+",    "-",      "*",    "/",    "%",    "^",    "(",      ")",    "|",
+    "\\",  "#",   "\xE9",  "\xE8", "\xFD",   "\xFB", "\xE3", "\xAB", "\xAC", "\xF8",   "'",    "\"",
+    "&",   "~1",  "~2",    "[",    "]",      "ABS",  "ASIN", "ACOS", "ATAN", "ARC",    "COSH", "COS",
+    "EXP", "LN",  "ROUND", "RNDG", "SINH",   "SIN",  "DEG",  "SQRT", "SQR",  "FRAC",   "REG",  "TANH",
+    "TAN", "LOG", "GOL",   "SIGN", "PLUS",   "INT",  "PI",   "AND",  "OR",   "DIAG",   "RMOD", "MOD",
+    "PAR", "QAR", "REAL",  "IMAG", "PHI",    "R2",   "R3",   "MAC",  "MAC1", "MAK",    "POL",  "REC",
+    "AB",  "BA",  "X1",    "X",    "\"AB\"", "1/0",  "?",
 };
 
 }  // namespace

@@ -28,8 +28,8 @@ TCalcSettings Radians() {
 struct TOpCase {
   TCalcOp op;
   TExtended a, b;
-  const char* shown;   // FormatResult of the value, or "" on failure
-  const char* error;   // the error text on failure
+  const char* shown;  // FormatResult of the value, or "" on failure
+  const char* error;  // the error text on failure
 };
 
 TEST(Operators, ResultsAndFailuresInDegrees) {
@@ -48,7 +48,7 @@ TEST(Operators, ResultsAndFailuresInDegrees) {
       {TCalcOp::Power, -5, 0, "1", ""},
       {TCalcOp::Power, 10, 900, "", " ^"},
       {TCalcOp::Power, 10, 800, "100.0E+798", ""},
-      {TCalcOp::Power, 0, -2, "", " ^"},   // 1 / 0
+      {TCalcOp::Power, 0, -2, "", " ^"},  // 1 / 0
       {TCalcOp::Power, 0, 3, "0", ""},
       {TCalcOp::Power, -10, 1002, "", " ^"},  // |r| passes 1E1000
       {TCalcOp::Power, -10, 999, "-1.0E+999", ""},
@@ -129,9 +129,19 @@ TEST(ToLong, HalfIsAddedThenCutTowardZero) {
     TExtended x;
     std::int32_t want;
   } cases[] = {
-      {7.6L, 8},  {7.4L, 7}, {-7, -6}, {-7.6L, -7}, {-8, -7}, {0.4L, 0}, {0.5L, 1},
-      {1999999999.4L, 1999999999}, {-1999999999.4L, -1999999998},
-      {2000000000, 0}, {-2000000000, 0}, {3E9L, 0}, {1E4000L, 0},
+      {7.6L, 8},
+      {7.4L, 7},
+      {-7, -6},
+      {-7.6L, -7},
+      {-8, -7},
+      {0.4L, 0},
+      {0.5L, 1},
+      {1999999999.4L, 1999999999},
+      {-1999999999.4L, -1999999998},
+      {2000000000, 0},
+      {-2000000000, 0},
+      {3E9L, 0},
+      {1E4000L, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ToLong(c.x), c.want) << static_cast<double>(c.x);
 }
@@ -166,81 +176,81 @@ void CheckFunctions(const TCalcSettings& s, std::initializer_list<TFnCase> cases
 
 TEST(Functions, EveryFunctionInDegrees) {
   CheckFunctions(Degrees(), {
-      {"ABS", -2.5L, "2.5", ""},
-      {"SIGN", -0.001L, "-1", ""},
-      {"SIGN", 0, "0", ""},
-      {"SIGN", 3, "1", ""},
-      {"PLUS", -3, "0", ""},
-      {"PLUS", 3, "3", ""},
-      {"INT", -2.7L, "-2", ""},
-      {"INT", 2000000000, "2.0E+9", ""},
-      {"INT", -2000000000, "-2.0E+9", ""},
-      {"INT", 2000000000.5L, "", " INT"},
-      {"INT", -2000000001, "", " INT"},
-      {"FRAC", -2.7L, "-0.7", ""},
-      {"ROUND", 2.5L, "3", ""},
-      {"ROUND", -2.3L, "-1", ""},
-      {"ROUND", -2.7L, "-2", ""},
-      {"RNDG", 1.234L, "1.23", ""},
-      {"SQR", -3, "9", ""},
-      {"SQR", 1E2400L, "1.0E+4800", ""},
-      {"SQR", 1.1E2400L, "", " \xFD"},
-      {"SQR", -1.1E2400L, "", " \xFD"},
-      {"SQRT", 16, "4", ""},
-      {"SQRT", -1, "", " \xFB"},
-      {"SIN", 30, "0.5", ""},
-      {"COS", 60, "0.5", ""},
-      {"TAN", 45, "1", ""},
-      {"ASIN", 1, "90", ""},
-      {"ASIN", -0.5L, "-30", ""},
-      {"ACOS", 0.5L, "60", ""},
-      {"ACOS", 2, "", " ASIN"},
-      {"ASIN", -1.0001L, "", " ASIN"},
-      {"ATAN", 1, "45", ""},
-      {"SINH", 1, "1.175201193644", ""},
-      {"COSH", 1, "1.543080634815", ""},
-      {"TANH", 1, "0.761594155956", ""},
-      {"SINH", -20000, "", " EXP"},      // exp(x) underflows to 0
-      {"COSH", 12000, "", " EXP"},       // exp(x) beyond the range
-      {"TANH", 12000, "", " EXP"},
-      {"EXP", 1, "2.718281828459", ""},
-      {"EXP", 2000, "38.81180194284E+867", ""},
-      {"EXP", -2000, "25.76535872961E-870", ""},
-      {"EXP", 2000.1L, "", " EXP"},
-      {"EXP", -2000.1L, "", " EXP"},
-      {"GOL", 2, "100", ""},
-      {"GOL", 700, "", " EXP"},
-      {"GOL", -667, "", " EXP"},
-      {"GOL", 666, "1.0E+666", ""},
-      {"LN", 0, "", " Log0"},
-      {"LN", -1, "", " Log0"},
-      {"LN", 1, "0", ""},
-      {"LOG", 1000, "3", ""},
-      {"LOG", 0, "", " Log0"},
-      {"ARC", 180, "3.14159265359", ""},
-      {"DEG", kPi, "180", ""},
-      {"DEG", 1E4932L, "", " Overflow"},
-      {"REG", 3, "1.5", ""},
-      {"REG", 0, "-250", ""},
-      {"REG", 2.6L, "1.5", ""},       // rounds to 3
-      {"REG", 9999.4L, "7", ""},
-      {"REG", 9999.5L, "", " REG"},
-      {"REG", 10000, "", " REG"},
-      {"REG", -1, "", " REG"},
-      {"REG", 4, "", " REG"},         // R4 unset
-      {"REG", 7, "", " REG"},         // R7 is no number
-  });
+                                {"ABS", -2.5L, "2.5", ""},
+                                {"SIGN", -0.001L, "-1", ""},
+                                {"SIGN", 0, "0", ""},
+                                {"SIGN", 3, "1", ""},
+                                {"PLUS", -3, "0", ""},
+                                {"PLUS", 3, "3", ""},
+                                {"INT", -2.7L, "-2", ""},
+                                {"INT", 2000000000, "2.0E+9", ""},
+                                {"INT", -2000000000, "-2.0E+9", ""},
+                                {"INT", 2000000000.5L, "", " INT"},
+                                {"INT", -2000000001, "", " INT"},
+                                {"FRAC", -2.7L, "-0.7", ""},
+                                {"ROUND", 2.5L, "3", ""},
+                                {"ROUND", -2.3L, "-1", ""},
+                                {"ROUND", -2.7L, "-2", ""},
+                                {"RNDG", 1.234L, "1.23", ""},
+                                {"SQR", -3, "9", ""},
+                                {"SQR", 1E2400L, "1.0E+4800", ""},
+                                {"SQR", 1.1E2400L, "", " \xFD"},
+                                {"SQR", -1.1E2400L, "", " \xFD"},
+                                {"SQRT", 16, "4", ""},
+                                {"SQRT", -1, "", " \xFB"},
+                                {"SIN", 30, "0.5", ""},
+                                {"COS", 60, "0.5", ""},
+                                {"TAN", 45, "1", ""},
+                                {"ASIN", 1, "90", ""},
+                                {"ASIN", -0.5L, "-30", ""},
+                                {"ACOS", 0.5L, "60", ""},
+                                {"ACOS", 2, "", " ASIN"},
+                                {"ASIN", -1.0001L, "", " ASIN"},
+                                {"ATAN", 1, "45", ""},
+                                {"SINH", 1, "1.175201193644", ""},
+                                {"COSH", 1, "1.543080634815", ""},
+                                {"TANH", 1, "0.761594155956", ""},
+                                {"SINH", -20000, "", " EXP"},  // exp(x) underflows to 0
+                                {"COSH", 12000, "", " EXP"},   // exp(x) beyond the range
+                                {"TANH", 12000, "", " EXP"},
+                                {"EXP", 1, "2.718281828459", ""},
+                                {"EXP", 2000, "38.81180194284E+867", ""},
+                                {"EXP", -2000, "25.76535872961E-870", ""},
+                                {"EXP", 2000.1L, "", " EXP"},
+                                {"EXP", -2000.1L, "", " EXP"},
+                                {"GOL", 2, "100", ""},
+                                {"GOL", 700, "", " EXP"},
+                                {"GOL", -667, "", " EXP"},
+                                {"GOL", 666, "1.0E+666", ""},
+                                {"LN", 0, "", " Log0"},
+                                {"LN", -1, "", " Log0"},
+                                {"LN", 1, "0", ""},
+                                {"LOG", 1000, "3", ""},
+                                {"LOG", 0, "", " Log0"},
+                                {"ARC", 180, "3.14159265359", ""},
+                                {"DEG", kPi, "180", ""},
+                                {"DEG", 1E4932L, "", " Overflow"},
+                                {"REG", 3, "1.5", ""},
+                                {"REG", 0, "-250", ""},
+                                {"REG", 2.6L, "1.5", ""},  // rounds to 3
+                                {"REG", 9999.4L, "7", ""},
+                                {"REG", 9999.5L, "", " REG"},
+                                {"REG", 10000, "", " REG"},
+                                {"REG", -1, "", " REG"},
+                                {"REG", 4, "", " REG"},  // R4 unset
+                                {"REG", 7, "", " REG"},  // R7 is no number
+                            });
 }
 
 TEST(Functions, TrigonometryInRadiansAndUnitFreeConversions) {
   CheckFunctions(Radians(), {
-      {"SIN", kPi / 6, "0.5", ""},
-      {"ASIN", 1, "1.570796326795", ""},
-      {"ACOS", -1, "3.14159265359", ""},
-      {"ATAN", 1, "0.785398163397", ""},
-      {"ARC", 180, "3.14159265359", ""},
-      {"DEG", kPi, "180", ""},
-  });
+                                {"SIN", kPi / 6, "0.5", ""},
+                                {"ASIN", 1, "1.570796326795", ""},
+                                {"ACOS", -1, "3.14159265359", ""},
+                                {"ATAN", 1, "0.785398163397", ""},
+                                {"ARC", 180, "3.14159265359", ""},
+                                {"DEG", kPi, "180", ""},
+                            });
 }
 
 TEST(Functions, TanFailsOnlyWhenTheCosineIsExactlyZero) {
@@ -263,7 +273,8 @@ TEST(ArcSin, SeriesMatchesThePlatformArcSine) {
     const TExtended got = ArcSinCore(x, s, e);
     EXPECT_FALSE(e.Any());
     const double tolerance = 2 * x * x <= 1 ? 1e-12 : 1e-14;
-    EXPECT_NEAR(static_cast<double>(got), std::asin(static_cast<double>(x)), tolerance) << static_cast<double>(x);
+    EXPECT_NEAR(static_cast<double>(got), std::asin(static_cast<double>(x)), tolerance)
+        << static_cast<double>(x);
   }
   // Both branches meet at 1/sqrt(2).
   TCalcErrors e;
@@ -297,11 +308,11 @@ TEST(Decimal, AcceptedAndRejectedTexts) {
     bool ok;
     double value;
   } cases[] = {
-      {"1.5", true, 1.5},   {"5.", true, 5},       {".5", true, 0.5},   {"-2.5E2", true, -250},
-      {"+3", true, 3},      {"1E+3", true, 1000},  {"1e-3", true, 0.001}, {"12345", true, 12345},
-      {"", false, 0},       {".", false, 0},       {"1E", false, 0},    {"1E+", false, 0},
-      {"1.2.3", false, 0},  {"1,5", false, 0},     {"INF", false, 0},   {"NAN", false, 0},
-      {"1E99999", false, 0}, {"1 ", false, 0},     {"0x10", false, 0},  {"--1", false, 0},
+      {"1.5", true, 1.5},    {"5.", true, 5},      {".5", true, 0.5},     {"-2.5E2", true, -250},
+      {"+3", true, 3},       {"1E+3", true, 1000}, {"1e-3", true, 0.001}, {"12345", true, 12345},
+      {"", false, 0},        {".", false, 0},      {"1E", false, 0},      {"1E+", false, 0},
+      {"1.2.3", false, 0},   {"1,5", false, 0},    {"INF", false, 0},     {"NAN", false, 0},
+      {"1E99999", false, 0}, {"1 ", false, 0},     {"0x10", false, 0},    {"--1", false, 0},
   };
   for (const auto& c : cases) {
     TExtended v = 0;

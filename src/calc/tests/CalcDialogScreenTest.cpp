@@ -207,7 +207,7 @@ TEST(CalcDialogScreen, EscAndCloseLeaveTheCalculatorOpen) {
   });
   s.app.Run();
   EXPECT_TRUE(s.app.desktop->Contains(s.calc));
-  for (TCommand c : s.app.commands) EXPECT_NE(c, cmCancel);
+  for (TCommand c : s.app.commands) EXPECT_NE(c, cmCancel) << ::testing::PrintToString(s.app.commands);
 }
 
 TEST(CalcDialogScreen, ZelkAndSystatTravelOnToTheShell) {
@@ -235,7 +235,9 @@ TEST(CalcDialogScreen, HelpWindowShowsItsLinesAndReturnsToTheFormula) {
       {6, 2, " SIN SINH ASIN    COS COSH ACOS    TAN TANH ATAN"},
       {7, 18, "   LN EXP     LOG GOL     ARC DEG"},
       {8, 18, "Numbers, Constants:   PI  R2 R3"},
-      {9, 18, "Angle number: 42\xF8" "36'45\" == 42.6125\xF8"},
+      {9, 18,
+       "Angle number: 42\xF8"
+       "36'45\" == 42.6125\xF8"},
       {10, 2, "    $=last result from file CALC.$$$"},
       {11, 2, "C>SET CALC=PI to use ARC values \x1A\xE3 at trigonometrics."},
       {12, 2, "Mult. expr.: 20*LOG(125/6); 20*LOG(1.5E3/2); ..."},

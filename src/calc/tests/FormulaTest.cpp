@@ -49,11 +49,14 @@ void ExpectOk(const TEval& r, const TOk& c) {
 
 TEST_F(Formula, PrecedenceAssociativityAndUnaryMinus) {
   const TOk cases[] = {
-      {"1+2*3", "7"},    {"(1+2)*3", "9"},  {"8/2/2", "2"},    {"1-2-3", "-4"},  {"2^3^2", "512"},
-      {"-2^2", "4"},     {"2^-2", "0.25"},  {"2*-3", "-6"},    {"-(2+3)", "-5"}, {"1--5", "6"},
-      {"-2*-3", "6"},    {"2+3*4^2", "50"}, {"100/10%50", "5"}, {"2*3 MOD 4", "2"}, {"1+2 AND 3", "3"},
-      {"  7  ", "7"},    {"((((1))))", "1"}, {"SQRT(16)+SQR(3)", "13"}, {"-SQRT(4)", "-2"},
-      {"10-2 PAR 2", "1.6"},  // additive operators share one level, left to right: (10-2) PAR 2
+      {"1+2*3", "7"},     {"(1+2)*3", "9"},      {"8/2/2", "2"},
+      {"1-2-3", "-4"},    {"2^3^2", "512"},      {"-2^2", "4"},
+      {"2^-2", "0.25"},   {"2*-3", "-6"},        {"-(2+3)", "-5"},
+      {"1--5", "6"},      {"-2*-3", "6"},        {"2+3*4^2", "50"},
+      {"100/10%50", "5"}, {"2*3 MOD 4", "2"},    {"1+2 AND 3", "3"},
+      {"  7  ", "7"},     {"((((1))))", "1"},    {"SQRT(16)+SQR(3)", "13"},
+      {"-SQRT(4)", "-2"}, {"10-2 PAR 2", "1.6"},  // additive operators share one level, left to right: (10-2)
+                                                  // PAR 2
   };
   for (const auto& c : cases) {
     host.bells = 0;
@@ -67,12 +70,12 @@ TEST_F(Formula, LexicalForms) {
   const TOk cases[] = {
       {"sin(30)", "0.5"},
       {"Sqrt(9)", "3"},
-      {"3\xFD", "9"},              // superscript two
+      {"3\xFD", "9"},  // superscript two
       {"3\xFD+1", "10"},
-      {"2\xFD\xFD", "16"},         // read as 2 ^ 2 ^ 2 = 16
-      {"\xFB(16)", "4"},           // square root sign
-      {"3\xAB", "3.5"},            // one half
-      {"3\xAC", "3.25"},           // one quarter
+      {"2\xFD\xFD", "16"},  // read as 2 ^ 2 ^ 2 = 16
+      {"\xFB(16)", "4"},    // square root sign
+      {"3\xAB", "3.5"},     // one half
+      {"3\xAC", "3.25"},    // one quarter
       {"\xAB+\xAC", "0.75"},
       {"1,5*2", "3"},
       {"1.5E1", "15"},
@@ -80,11 +83,11 @@ TEST_F(Formula, LexicalForms) {
       {"1E+3", "1000"},
       {"5.", "5"},
       {"PI", "3.14159265359"},
-      {"\xE3", "3.14159265359"},   // pi
+      {"\xE3", "3.14159265359"},  // pi
       {"R2", "1.414213562373"},
       {"R3", "1.732050807569"},
       {"REG(25)", "8"},
-      {"3 \xE9 4", "5"},           // Theta: DIAG
+      {"3 \xE9 4", "5"},               // Theta: DIAG
       {"3 \xE8 4", "53.13010235416"},  // Phi: PHI
       {"12 AND 10", "8"},
       {"12|3", "15"},
@@ -106,11 +109,19 @@ TEST_F(Formula, LexicalForms) {
 
 TEST_F(Formula, AngleLiteralsInBothUnits) {
   const TOk degrees[] = {
-      {"42\xF8" "36'45\"", "42.6125"},
-      {"42\xF8" "36'", "42.6"},
+      {"42\xF8"
+       "36'45\"",
+       "42.6125"},
+      {"42\xF8"
+       "36'",
+       "42.6"},
       {"42.5\xF8", "42.5"},
-      {"10\xF8" "5'30\"", "10.09166666667"},
-      {"42\xF8" "60'", "43"},
+      {"10\xF8"
+       "5'30\"",
+       "10.09166666667"},
+      {"42\xF8"
+       "60'",
+       "43"},
       {"SIN(30\xF8)", "0.5"},
       {"1E1\xF8", "10"},
       {"42\xF8+1", "43"},
@@ -119,14 +130,19 @@ TEST_F(Formula, AngleLiteralsInBothUnits) {
 
   settings.AngleFactor = 1;
   const TOk radians[] = {
-      {"42\xF8" "36'45\"", "0.743728427506"},
+      {"42\xF8"
+       "36'45\"",
+       "0.743728427506"},
       {"42.5\xF8", "0.741764932098"},
       {"SIN(30\xF8)", "0.5"},
       {"SIN(PI/6)", "0.5"},
   };
   for (const auto& c : radians) ExpectOk(Eval(c.input), c);
   EXPECT_NEAR(static_cast<double>(Eval("42.5\xF8").value), 0.7417649320975901, 1e-16);
-  EXPECT_NEAR(static_cast<double>(Eval("42\xF8" "36'45\"").value), 0.74372842750608, 1e-14);
+  EXPECT_NEAR(static_cast<double>(Eval("42\xF8"
+                                       "36'45\"")
+                                      .value),
+              0.74372842750608, 1e-14);
 }
 
 struct TFail {
@@ -146,7 +162,9 @@ TEST_F(Formula, FailuresAndTheirMessages) {
       {"+5", kCalcSyntaxError, " brackets"},
       {"2PI", kCalcSyntaxError, " brackets"},
       {";", kCalcSyntaxError, " brackets"},
-      {"\xFB" "16", kCalcSyntaxError, " brackets"},
+      {"\xFB"
+       "16",
+       kCalcSyntaxError, " brackets"},
       {"\xFB", kCalcSyntaxError, " brackets"},
       {"3.5\xAB", kCalcSyntaxError, " brackets"},
       {"R25", kCalcSyntaxError, " brackets"},
@@ -154,9 +172,19 @@ TEST_F(Formula, FailuresAndTheirMessages) {
       {"()", kCalcSyntaxError, " brackets"},
       {"2^", kCalcSyntaxError, " brackets"},
       {"1 2 3", kCalcSyntaxError, " brackets"},
-      {"42\xF8" "75'", kCalcSyntaxError, " n\xF8" "59'59\" brackets"},
-      {"42\xF8" "123'", kCalcSyntaxError, " n\xF8" "59'59\" brackets"},
-      {"42\xF8" "36", kCalcSyntaxError, " brackets"},   // no mark: the digits are the next token
+      {"42\xF8"
+       "75'",
+       kCalcSyntaxError,
+       " n\xF8"
+       "59'59\" brackets"},
+      {"42\xF8"
+       "123'",
+       kCalcSyntaxError,
+       " n\xF8"
+       "59'59\" brackets"},
+      {"42\xF8"
+       "36",
+       kCalcSyntaxError, " brackets"},  // no mark: the digits are the next token
       {"X", kCalcSyntaxError, " function"},
       {"ZZ", kCalcSyntaxError, " function"},
       {"MAC2", kCalcSyntaxError, " function"},
@@ -202,7 +230,10 @@ TEST_F(Formula, ErrorTextKeepsSixtyCharacters) {
 }
 
 TEST_F(Formula, TwentySevenNestedPairsFitTwentyEightOverrunTheStack) {
-  auto nested = [](int n) { return std::string(static_cast<std::size_t>(n), '(') + "5" + std::string(static_cast<std::size_t>(n), ')'); };
+  auto nested = [](int n) {
+    return std::string(static_cast<std::size_t>(n), '(') + "5" +
+           std::string(static_cast<std::size_t>(n), ')');
+  };
   const TEval ok = Eval(nested(27));
   EXPECT_EQ(ok.status, kCalcOk);
   EXPECT_EQ(FormatResult(ok.value), "5");
@@ -244,10 +275,8 @@ TEST_F(Formula, LastResultFailures) {
     const char* errors;
   };
   const TCase cases[] = {
-      {"", false, 0, " CALC.$$$"},
-      {"C:\\TMP\\", false, 0, " C:\\TMP\\CALC.$$$"},
-      {"OFF", true, 62, " CALC.$$$"},
-      {"", true, 61, " CALC.$$$"},
+      {"", false, 0, " CALC.$$$"},    {"C:\\TMP\\", false, 0, " C:\\TMP\\CALC.$$$"},
+      {"OFF", true, 62, " CALC.$$$"}, {"", true, 61, " CALC.$$$"},
       {"", true, 30, " CALC.$$$"},
   };
   for (const auto& c : cases) {
@@ -255,8 +284,8 @@ TEST_F(Formula, LastResultFailures) {
     settings.ResultDir = c.dir;
     if (c.file) {
       const auto bytes = BuildResultFile(6);
-      host.files[std::string(c.dir) == "OFF" ? "OFFCALC.$$$" : "CALC.$$$"].assign(bytes.begin(),
-                                                                                 bytes.begin() + static_cast<long>(c.size));
+      host.files[std::string(c.dir) == "OFF" ? "OFFCALC.$$$" : "CALC.$$$"].assign(
+          bytes.begin(), bytes.begin() + static_cast<long>(c.size));
     }
     const TEval r = Eval("$+1");
     EXPECT_EQ(r.status, kCalcMathError) << c.dir << " " << c.size;
