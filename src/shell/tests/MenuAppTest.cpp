@@ -393,3 +393,57 @@ TEST(PleaseWait, BothLayouts) {
 }
 
 }  // namespace
+
+#include "tools/CalendarPanel.h"
+#include "ui/DosScreen.h"
+
+namespace {
+
+TEST(MenuScreen, ShowDosScreenLeavesAndTakesBackTheScreen) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  toolkit::THeadlessDriver* d = &s.driver;
+  ui::SetDosScreenHooks([d] { d->Suspend(); }, [d] { d->Resume(); });
+  std::vector<bool> suspended;
+  auto look = [&] { suspended.push_back(d->Suspended()); };
+  s.driver.Key(kbF5, 1)
+      .Call(look, 100)                         // the DOS screen stays while no key comes
+      .Keys("x", 0)                            // any key ends it; the key is discarded
+      .Call(look, 1)
+      .Call(Idle, 5);
+  s.Run();
+  ui::SetDosScreenHooks({}, {});
+  EXPECT_EQ(suspended, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(host.execute.started.empty());
+  // The key that ended it did not reach the list (x is no item's letter
+  // anyway) and the list commands are back on.
+  EXPECT_EQ(s.app->desktop->Current(), s.app->listWindow);
+  EXPECT_TRUE(TView::CommandEnabled(shell::cmExecute));
+  EXPECT_FALSE(s.app->busy);
+}
+
+TEST(MenuScreen, CalendarToggle) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  auto toggle = [&] {
+    TEvent e;
+    e.what = evCommand;
+    e.message.command = shell::cmCalendar;
+    s.app->PutEvent(e);
+  };
+  std::vector<bool> open, current;
+  auto look = [&] {
+    open.push_back(s.app->calendarWindow != nullptr);
+    current.push_back(s.app->calendarWindow && s.app->desktop->Current() == s.app->calendarWindow);
+  };
+  s.driver.Call(toggle, 1).Call(look, 5)           // opens and is current
+      .Key(kbAltZ, 1).Call(look, 5)                // list current, calendar stays
+      .Call(toggle, 1).Call(look, 5)               // only selects it
+      .Call(toggle, 1).Call(look, 5);              // closes it
+  s.Run();
+  EXPECT_EQ(open, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(current, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(s.app->desktop->Current(), s.app->listWindow);
+}
+
+}  // namespace
