@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/Controls.h"
+#include "toolkit/Dialog.h"
 #include "toolkit/Menus.h"
 #include "toolkit/Window.h"
 #include "toolkit/tests/ScreenFixture.h"
@@ -196,6 +198,76 @@ TEST(Window, DesktopFollowsTheScreenSize) {
     EXPECT_EQ(f.app.statusLine->origin.y, 49);
   });
   f.app.Run();
+}
+
+}  // namespace
+}  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+TEST(Window, PalettesBlueCyanGrayAndMonochrome) {
+  struct TCase {
+    TWindowPalette palette;
+    bool mono;
+    std::uint8_t activeFrame;
+    std::uint8_t passiveFrame;
+    std::uint8_t text;
+  };
+  const TCase cases[] = {
+      {wpBlueWindow, false, 0x1F, 0x17, 0x1E},
+      {wpCyanWindow, false, 0x3F, 0x37, 0x30},
+      {wpGrayWindow, false, 0x7F, 0x70, 0x70},
+      {wpBlueWindow, true, 0x0F, 0x07, 0x07},
+      {wpGrayWindow, true, 0x0F, 0x07, 0x07},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.palette) * 10 + c.mono);
+    THeadlessDriver d(80, 25, c.mono);
+    TScreenFixture::Reset(d);
+    TApplication app(d);
+    app.InitViews();
+    auto back = std::make_unique<TWindow>(TRect(0, 0, 30, 10), "Back", 1);
+    back->palette = c.palette;
+    TWindow* b = app.InsertWindow(std::move(back));
+    auto front = std::make_unique<TWindow>(TRect(40, 0, 70, 10), "Front", 2);
+    front->palette = c.palette;
+    front->Add(std::make_unique<TStaticText>(TRect(2, 2, 20, 3), "Hello"));
+    app.InsertWindow(std::move(front));
+    app.FlushScreen();
+    EXPECT_EQ(d.Attr(40, 1), c.activeFrame);
+    EXPECT_EQ(d.Attr(0, 1), c.passiveFrame);
+    EXPECT_EQ(d.Attr(42, 3), c.text);
+    EXPECT_EQ(d.Text(42, 3, 5), "Hello");
+    EXPECT_FALSE(b->GetState(sfActive));
+  }
+}
+
+TEST(Window, ModelessDialogStaysAndSendsItsCommands) {
+  THeadlessDriver d(80, 25);
+  TScreenFixture::Reset(d);
+  struct TApp : TApplication {
+    explicit TApp(TDisplayDriver& dr) : TApplication(dr) { InitViews(); }
+    void HandleEvent(TEvent& e) override {
+      if (e.what == evCommand && e.message.command == 400) {
+        ++got;
+        ClearEvent(e);
+      }
+      TApplication::HandleEvent(e);
+    }
+    int got = 0;
+  } app(d);
+  auto dlg = std::make_unique<TDialog>(TRect(10, 3, 40, 12), "Modeless");
+  dlg->Add(std::make_unique<TButton>(TRect(2, 3, 14, 5), "~G~o", 400, bfDefault));
+  TWindow* w = app.InsertWindow(std::move(dlg));
+  ASSERT_NE(w, nullptr);
+  d.Key(kbEnter).Key(kbAltG).Key(kbEsc).Call([&] {
+    EXPECT_EQ(app.desktop->Windows().size(), 1u) << "Esc does not end a modeless dialog";
+  });
+  d.Click(13, 4);  // its close icon: screen (12..14, 4)
+  app.Run();
+  EXPECT_EQ(app.got, 2);
+  EXPECT_TRUE(app.desktop->Windows().empty());
 }
 
 }  // namespace
