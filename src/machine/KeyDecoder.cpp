@@ -1,7 +1,12 @@
 #include "machine/KeyDecoder.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 
 #include "machine/Cp437.h"
 
@@ -586,6 +591,89 @@ TKeyDecoder::TStep TKeyDecoder::DecodePaste(TKeyInput& out, bool final) {
   Consume(used);
   out.shift = 0;
   return step;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+bool TTerminalKeyReader::Fill(int timeoutMs) {
+  if (ended_) return false;
+  pollfd p{fd_, POLLIN, 0};
+  const int r = ::poll(&p, 1, timeoutMs);
+  if (r <= 0) return false;
+  char buf[1024];
+  const ssize_t n = ::read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;
+  return false;
+}
+
+bool TTerminalKeyReader::Take(TKeyInput& out) {
+  if (havePeeked_) {
+    out = peeked_;
+    havePeeked_ = false;
+    return true;
+  }
+  return decoder_.Next(out) == TKeyDecoder::TResult::Event;
+}
+
+bool TTerminalKeyReader::Read(TKeyInput& out, int timeoutMs) {
+  const std::int64_t start = NowMs();
+  std::int64_t undecidedSince = -1;
+  for (;;) {
+    if (Take(out)) return true;
+    const std::int64_t now = NowMs();
+    if (decoder_.HasPending()) {
+      // Bytes that may begin a sequence: more must follow within the delay.
+      if (undecidedSince < 0) undecidedSince = now;
+      if (ended_ || now - undecidedSince >= escapeDelayMs_) {
+        undecidedSince = -1;
+        if (decoder_.Expire(out)) return true;
+        continue;
+      }
+      Fill(static_cast<int>(escapeDelayMs_ - (now - undecidedSince)));
+      continue;
+    }
+    if (ended_) return false;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const std::int64_t left = timeoutMs - (now - start);
+      if (left <= 0) {
+        if (!Fill(0)) return false;
+        continue;
+      }
+      wait = static_cast<int>(left);
+    }
+    Fill(wait);
+    if (timeoutMs >= 0 && NowMs() - start >= timeoutMs && !decoder_.HasPending()) return Take(out);
+  }
+}
+
+bool TTerminalKeyReader::Pending() {
+  if (havePeeked_) return true;
+  while (Fill(0)) {
+  }
+  if (decoder_.Next(peeked_) == TKeyDecoder::TResult::Event) {
+    havePeeked_ = true;
+    return true;
+  }
+  return false;
+}
+
+void TTerminalKeyReader::Flush() {
+  while (Fill(0)) {
+  }
+  decoder_.Clear();
+  havePeeked_ = false;
 }
 
 }  // namespace machine

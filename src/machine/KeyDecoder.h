@@ -144,4 +144,33 @@ class TKeyDecoder {
   std::uint8_t held_ = 0;  // mouse buttons held
 };
 
+// Keys from a terminal's file descriptor (raw mode is the caller's): waits
+// blocking up to the time-out, decides a lone ESC after the escape delay.
+class TTerminalKeyReader {
+ public:
+  explicit TTerminalKeyReader(int fd, int escapeDelayMs = 40, TKeyDecoder::TOptions options = {})
+      : fd_(fd), escapeDelayMs_(escapeDelayMs), decoder_(options) {}
+  TKeyDecoder& Decoder() { return decoder_; }
+  // The next key or mouse event within timeoutMs (-1: no limit, 0: only
+  // look); false when none arrived or the input ended.
+  bool Read(TKeyInput& out, int timeoutMs);
+  // True when an event can be read at once.
+  bool Pending();
+  // Discards everything typed ahead.
+  void Flush();
+  // The descriptor reached its end (a closed terminal, an exhausted pipe).
+  bool Ended() const { return ended_; }
+
+ private:
+  bool Fill(int timeoutMs);
+  bool Take(TKeyInput& out);
+
+  int fd_;
+  int escapeDelayMs_;
+  TKeyDecoder decoder_;
+  bool ended_ = false;
+  bool havePeeked_ = false;
+  TKeyInput peeked_;
+};
+
 }  // namespace machine

@@ -1,5 +1,7 @@
 #include "machine/KeyDecoder.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -306,6 +308,43 @@ TEST(KeyDecoder, ClearForgetsTypedAhead) {
   d.Feed("z");
   ASSERT_EQ(d.Next(ev), TKeyDecoder::TResult::Event);
   EXPECT_EQ(ev.keyCode, 'z');
+}
+
+}  // namespace
+
+namespace {
+
+// The reader on a pipe: keys as they are written, Esc after the delay, a
+// flush discarding what was typed ahead, and the end of input.
+TEST(TerminalKeyReader, ReadsWaitsAndFlushes) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  machine::TTerminalKeyReader reader(fds[0], 10);
+  machine::TKeyInput ev;
+  EXPECT_FALSE(reader.Read(ev, 0)) << "nothing typed";
+  EXPECT_FALSE(reader.Pending());
+
+  ASSERT_EQ(write(fds[1], "a\x1b[1;5D\x1b", 8), 8);
+  ASSERT_TRUE(reader.Pending());
+  ASSERT_TRUE(reader.Read(ev, 1000));
+  EXPECT_EQ(ev.keyCode, 'a');
+  ASSERT_TRUE(reader.Read(ev, 1000));
+  EXPECT_EQ(ev.keyCode, 0x7300);
+  ASSERT_TRUE(reader.Read(ev, 1000));  // the lone ESC, once its delay passed
+  EXPECT_EQ(ev.keyCode, 0x001B);
+
+  ASSERT_EQ(write(fds[1], "xyz\x1b[2", 7), 7);
+  reader.Flush();
+  EXPECT_FALSE(reader.Pending());
+  EXPECT_FALSE(reader.Read(ev, 0));
+  ASSERT_EQ(write(fds[1], "q", 1), 1);
+  ASSERT_TRUE(reader.Read(ev, 1000));
+  EXPECT_EQ(ev.keyCode, 'q');
+
+  close(fds[1]);
+  EXPECT_FALSE(reader.Read(ev, 1000));
+  EXPECT_TRUE(reader.Ended());
+  close(fds[0]);
 }
 
 }  // namespace
