@@ -993,8 +993,9 @@ bool TTerminalDriver::WaitInput(TRawInput& out, int timeoutMs) {
     // escape delay of an undecided ESC: no polling in between.
     int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, timeoutMs - (now - start)));
     if (pendingSinceMs_ >= 0) {
-      const int left = static_cast<int>(std::max<std::int64_t>(0, escapeDelayMs_ - (now - pendingSinceMs_)));
-      wait = wait < 0 ? left : std::min(wait, left);
+      // An undecided ESC is decided within its delay, even past a shorter
+      // time-out of the caller (waiting less would spin).
+      wait = static_cast<int>(std::max<std::int64_t>(0, escapeDelayMs_ - (now - pendingSinceMs_)));
     }
     ReadInput(wait);
   }
