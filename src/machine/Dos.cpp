@@ -201,17 +201,17 @@ TCurState LoadState() {
   return s;
 }
 
-void SaveState(const TCurState& s) {
+bool SaveState(const TCurState& s) {
   int vc = OwnConsole();
   if (vc < 0) {
     gLocal = s;
     gLocalGen = detail::MachineGeneration();
-    return;
+    return true;
   }
   std::ostringstream o;
   o << "drive " << s.drive << "\n";
   for (const auto& [d, dir] : s.dirs) o << "dir " << d << " " << dir << "\n";
-  WriteStateFile(ConsoleStatePath(vc), o.str());
+  return WriteStateFile(ConsoleStatePath(vc), o.str());
 }
 
 std::string CurDirOf(const TCurState& s, char d) {
@@ -452,8 +452,7 @@ std::uint16_t Dos_SetCurrentDrive(char letter) {
   TStateLock lock(ConsoleLockPath());
   TCurState s = LoadState();
   s.drive = letter;
-  SaveState(s);
-  return kErrNone;
+  return SaveState(s) ? kErrNone : kErrAccessDenied;
 }
 
 std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir) {
@@ -476,8 +475,7 @@ std::uint16_t Dos_ChDir(std::string_view path) {
   TStateLock lock(ConsoleLockPath());
   TCurState s = LoadState();
   s.dirs[full[0]] = full.substr(2);
-  SaveState(s);
-  return kErrNone;
+  return SaveState(s) ? kErrNone : kErrAccessDenied;
 }
 
 std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full) {

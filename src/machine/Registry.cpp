@@ -41,12 +41,12 @@ std::vector<TConsoleClaim> ReadClaims() {
 
 bool Alive(const TConsoleClaim& c) { return c.pid > 0 && detail::ProcessStartTime(c.pid) == c.startTime; }
 
-void WriteClaims(const std::vector<TConsoleClaim>& v) {
+bool WriteClaims(const std::vector<TConsoleClaim>& v) {
   std::ostringstream o;
   for (const auto& c : v)
     o << unsigned(c.vc) << ' ' << unsigned(c.station) << ' ' << c.pid << ' ' << c.startTime << ' '
       << c.globalPassword << ' ' << c.name << '\n';
-  WriteStateFile(RegistryPath(), o.str());
+  return WriteStateFile(RegistryPath(), o.str());
 }
 
 long ToLong(const std::string& s) { return std::strtol(s.c_str(), nullptr, 10); }
@@ -94,7 +94,7 @@ std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std
     if (ch == ' ' || ch == '\n') ch = '_';
   all.push_back(c);
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.vc < b.vc; });
-  WriteClaims(all);
+  if (!lock.Ok() || !WriteClaims(all)) return kErrAccessDenied;  // the machine's state cannot be written
   claimed = c.vc;
   gOwnConsole = -2;
   return kErrNone;

@@ -26,8 +26,9 @@ struct TConsoleClaim {
 // for the calling process and registers it as that console's command
 // processor, a system process named "Tmp" + the VC number (or `name` when
 // given; it must start with "Tmp"). Returns 0 and the VC, 5 when the wanted
-// console is held by a live process, 15 for an unknown station or VC, 10
-// when every console of the station is taken.
+// console is held by a live process or the machine's state cannot be
+// written, 15 for an unknown station or VC, 10 when every console of the
+// station is taken.
 std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std::string& name = "");
 // Gives the console back (the command processor ends).
 void ReleaseConsole(std::uint8_t vc);

@@ -2,10 +2,12 @@
 // directories, and the system data image built from them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +224,20 @@ TEST_F(Registry, AProcessWithoutATerminalHoldsItsForeground) {
   });
   ASSERT_EQ(Wait(p), 0);
   EXPECT_EQ(ReadReport(rep)["mode"], std::to_string(TPdOfs::ModeForeground));
+}
+
+TEST_F(Registry, StateThatCannotBeWrittenIsAnErrorNotASuccess) {
+  std::uint8_t vc = 0;
+  ASSERT_EQ(ClaimConsole(0, -1, vc), kErrNone);
+  // A directory where the state files' temporary copies go: nothing can be
+  // written there, not even by the host's root.
+  std::string pid = std::to_string(::getpid());
+  ASSERT_EQ(::mkdir((m.Dir() + "/state/console-" + std::to_string(vc) + ".tmp" + pid).c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((m.Dir() + "/state/registry.tmp" + pid).c_str(), 0755), 0);
+  EXPECT_EQ(Dos_ChDir("C:\\A"), kErrAccessDenied);
+  EXPECT_EQ(Dos_SetCurrentDrive('D'), kErrAccessDenied);
+  std::uint8_t other = 0;
+  EXPECT_EQ(ClaimConsole(0, 1, other), kErrAccessDenied);
 }
 
 }  // namespace
