@@ -131,7 +131,7 @@ bool ReadTarget(std::string_view s, std::size_t& i, std::string& target) {
   return !target.empty();
 }
 
-bool ParseOne(std::string_view part, TSimpleCommand& cmd) {
+bool ParseOne(std::string_view part, bool beforePipe, TSimpleCommand& cmd) {
   std::string text;
   bool quoted = false;
   std::size_t i = 0;
@@ -139,6 +139,8 @@ bool ParseOne(std::string_view part, TSimpleCommand& cmd) {
     char c = part[i];
     if (c == '"') quoted = !quoted;
     if (!quoted && (c == '>' || c == '<')) {
+      // The blanks before a redirection belong to no one.
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
       std::string target;
       if (c == '>') {
         bool append = i + 1 < part.size() && part[i + 1] == '>';
@@ -156,8 +158,8 @@ bool ParseOne(std::string_view part, TSimpleCommand& cmd) {
     text.push_back(c);
     ++i;
   }
-  // Trailing blanks before a redirection belong to no one.
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  // So do the blanks before a pipe.
+  while (beforePipe && !text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   cmd.text = std::move(text);
   return true;
 }
@@ -177,9 +179,10 @@ bool ParseCommandLine(std::string_view line, std::vector<TSimpleCommand>& out) {
     }
   }
   parts.push_back(line.substr(start));
-  for (std::string_view p : parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string_view p = parts[i];
     TSimpleCommand cmd;
-    if (!ParseOne(p, cmd)) return false;
+    if (!ParseOne(p, i + 1 < parts.size(), cmd)) return false;
     if (parts.size() > 1 && TrimView(cmd.text).empty()) return false;
     out.push_back(std::move(cmd));
   }

@@ -56,6 +56,8 @@ TEST(BatchText, TakesRedirectionsAndPipesOutOfTheLine) {
     std::vector<bool> appends;
   } cases[] = {
       {"ECHO hi > OUT.TXT", true, {"ECHO hi"}, {""}, {"OUT.TXT"}, {false}},
+      {"ECHO hi > OUT.TXT  tail ", true, {"ECHO hi  tail "}, {""}, {"OUT.TXT"}, {false}},
+      {"ECHO keeps blanks  ", true, {"ECHO keeps blanks  "}, {""}, {""}, {false}},
       {"ECHO hi>>OUT.TXT", true, {"ECHO hi"}, {""}, {"OUT.TXT"}, {true}},
       {"SORT < IN.TXT > OUT.TXT", true, {"SORT"}, {"IN.TXT"}, {"OUT.TXT"}, {false}},
       {"DIR | SORT | MORE", true, {"DIR", " SORT", " MORE"}, {"", "", ""}, {"", "", ""}, {false, false, false}},
