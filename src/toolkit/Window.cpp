@@ -1,6 +1,7 @@
 #include "toolkit/Window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/Dialog.h"
 #include "toolkit/Lists.h"
@@ -78,6 +79,71 @@ void TFrame::Draw() {
     bottom.MoveChar(size.x - 1, '\xD9', iconAttr, 1);
   }
   WriteLine(0, size.y - 1, size.x, 1, bottom);
+  DrawFramedViews(active && !dragging, frameAttr);
+}
+
+void TFrame::DrawFramedViews(bool doubleFrame, std::uint8_t attr) {
+  // Views with ofFramed get a single line around them; where that line meets
+  // the window frame or another such line it joins it.
+  if (owner == nullptr || size.x <= 0 || size.y <= 0) return;
+  enum : std::uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(size.x * size.y), 0);
+  auto at = [&](int x, int y) -> std::uint8_t* {
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y) return nullptr;
+    return &mask[static_cast<std::size_t>(y * size.x + x)];
+  };
+  bool any = false;
+  for (TView* v : owner->Children()) {
+    if (v == this || !(v->options & ofFramed) || !v->GetState(sfVisible)) continue;
+    any = true;
+    TRect b = v->GetBounds();
+    b.Move(-origin.x, -origin.y);
+    b.Grow(1, 1);
+    for (int x = b.a.x; x < b.b.x; ++x) {
+      for (int y : {b.a.y, b.b.y - 1}) {
+        if (std::uint8_t* m = at(x, y)) *m |= static_cast<std::uint8_t>((x > b.a.x ? kLeft : 0) | (x < b.b.x - 1 ? kRight : 0));
+      }
+    }
+    for (int y = b.a.y; y < b.b.y; ++y) {
+      for (int x : {b.a.x, b.b.x - 1}) {
+        if (std::uint8_t* m = at(x, y)) *m |= static_cast<std::uint8_t>((y > b.a.y ? kUp : 0) | (y < b.b.y - 1 ? kDown : 0));
+      }
+    }
+  }
+  if (!any) return;
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      std::uint8_t m = *at(x, y);
+      if (m == 0) continue;
+      bool top = y == 0;
+      bool bottom = y == size.y - 1;
+      bool left = x == 0;
+      bool right = x == size.x - 1;
+      char c = 0;
+      if (top || bottom || left || right) {
+        // A junction on the window frame, where the line runs inwards.
+        if ((top && !left && !right) && (m & kDown)) c = doubleFrame ? '\xD1' : '\xC2';
+        if ((bottom && !left && !right) && (m & kUp)) c = doubleFrame ? '\xCF' : '\xC1';
+        if ((left && !top && !bottom) && (m & kRight)) c = doubleFrame ? '\xC7' : '\xC3';
+        if ((right && !top && !bottom) && (m & kLeft)) c = doubleFrame ? '\xB6' : '\xB4';
+      } else {
+        switch (m) {
+          case kUp | kDown: case kUp: case kDown: c = '\xB3'; break;
+          case kLeft | kRight: case kLeft: case kRight: c = '\xC4'; break;
+          case kDown | kRight: c = '\xDA'; break;
+          case kDown | kLeft: c = '\xBF'; break;
+          case kUp | kRight: c = '\xC0'; break;
+          case kUp | kLeft: c = '\xD9'; break;
+          case kUp | kDown | kRight: c = '\xC3'; break;
+          case kUp | kDown | kLeft: c = '\xB4'; break;
+          case kLeft | kRight | kDown: c = '\xC2'; break;
+          case kLeft | kRight | kUp: c = '\xC1'; break;
+          default: c = '\xC5'; break;
+        }
+      }
+      if (c != 0) WriteChar(x, y, c, attr, 1);
+    }
+  }
 }
 
 void TFrame::HandleEvent(TEvent& event) {

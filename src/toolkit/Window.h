@@ -23,6 +23,7 @@ class TFrame : public TView {
 
  private:
   TWindow* Window() const;
+  void DrawFramedViews(bool doubleFrame, std::uint8_t attr);
 };
 
 class TWindow : public TGroup {

@@ -272,3 +272,38 @@ TEST(Window, ModelessDialogStaysAndSendsItsCommands) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+TEST(Window, FramedViewsGetJoinedSeparatorLines) {
+  TScreenFixture f;
+  auto w = std::make_unique<TWindow>(TRect(0, 0, 20, 10), "Split", 0);
+  w->flags = wfMove;
+  auto* top = w->Add(std::make_unique<TStaticText>(TRect(1, 1, 19, 5), "top"));
+  auto* bottom = w->Add(std::make_unique<TStaticText>(TRect(1, 6, 19, 9), "bottom"));
+  auto* right = w->Add(std::make_unique<TStaticText>(TRect(10, 6, 19, 9), "r"));
+  top->options |= ofFramed;
+  bottom->options |= ofFramed;
+  // Window at screen (0, 1); the separator on its row 5 is screen row 6.
+  f.app.InsertWindow(std::move(w));
+  f.app.FlushScreen();
+  EXPECT_EQ(f.driver.Char(0, 6), 0xC7) << "joins the active double frame on the left";
+  EXPECT_EQ(f.driver.Char(19, 6), 0xB6) << "and on the right";
+  EXPECT_EQ(f.driver.Text(1, 6, 18), std::string(18, '\xC4'));
+  EXPECT_EQ(f.driver.Char(0, 3), 0xBA) << "the frame elsewhere is unchanged";
+  EXPECT_EQ(f.driver.Char(0, 1), 0xC9);
+  EXPECT_EQ(f.driver.Text(1, 2, 3), "top");
+  // A third framed view beside the bottom one makes T-junctions.
+  bottom->SetBounds(TRect(1, 6, 9, 9));
+  right->options |= ofFramed;
+  right->DrawView();
+  f.app.FlushScreen();
+  EXPECT_EQ(f.driver.Char(9, 6), 0xC2) << "the line between the two meets the separator";
+  EXPECT_EQ(f.driver.Char(9, 8), 0xB3);
+  EXPECT_EQ(f.driver.Char(9, 10), 0xCF) << "and the bottom frame";
+  EXPECT_EQ(f.driver.Char(10, 6), 0xC4);
+}
+
+}  // namespace
+}  // namespace toolkit
