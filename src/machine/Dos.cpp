@@ -874,9 +874,9 @@ bool Dos_GetVerify() {
   return Machine().Config().verify;
 }
 
-void Dos_SetVerify(bool on) {
+bool Dos_SetVerify(bool on) {
   TStateLock lock(detail::StatePath("verify.lock"));
-  WriteStateFile(detail::StatePath("verify"), on ? "1\n" : "0\n");
+  return WriteStateFile(detail::StatePath("verify"), on ? "1\n" : "0\n");
 }
 
 std::uint16_t Dos_OsVersion() { return static_cast<std::uint16_t>(0x1400 | Machine().Config().dosVersionMinor); }

@@ -105,7 +105,7 @@ std::uint16_t Dos_IoctlRemote(std::uint8_t drive, std::uint16_t& dx);
 bool Dos_MachineName(std::span<std::uint8_t, 16> buf, std::uint8_t& number);
 // DOS 5400h / 2Eh: verify switch (machine-wide state).
 bool Dos_GetVerify();
-void Dos_SetVerify(bool on);
+bool Dos_SetVerify(bool on);  // false when it cannot be stored
 // DOS 4451h: AX = 14xxh with the configured minor version.
 std::uint16_t Dos_OsVersion();
 

@@ -109,12 +109,12 @@ void ReleaseConsole(std::uint8_t vc) {
   gOwnConsole = -2;
 }
 
-void SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord) {
+bool SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord) {
   TStateLock lock(RegistryLock());
   std::vector<TConsoleClaim> all = ReadClaims();
   for (auto& c : all)
     if (c.vc == vc) c.globalPassword = passwordWord;
-  WriteClaims(all);
+  return lock.Ok() && WriteClaims(all);
 }
 
 std::vector<TConsoleClaim> ConsoleClaims() {
@@ -229,9 +229,9 @@ int OwnConsole() {
   return gOwnConsole;
 }
 
-void SetShownConsole(std::uint8_t vc) {
+bool SetShownConsole(std::uint8_t vc) {
   TStateLock lock(detail::StatePath("shown.lock"));
-  WriteStateFile(detail::StatePath("shown"), std::to_string(vc) + "\n");
+  return WriteStateFile(detail::StatePath("shown"), std::to_string(vc) + "\n");
 }
 
 std::uint8_t ShownConsole() {

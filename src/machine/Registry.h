@@ -33,7 +33,8 @@ std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std
 // Gives the console back (the command processor ends).
 void ReleaseConsole(std::uint8_t vc);
 // Sets the global password (/G) of the caller's console: its hash, or 0.
-void SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord);
+// False when the machine's state cannot be written.
+bool SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord);
 
 // Every live claim, by VC.
 std::vector<TConsoleClaim> ConsoleClaims();
@@ -68,7 +69,7 @@ pid_t ConsoleOwner(std::uint8_t vc);
 int OwnConsole();
 
 // SwitchScreen: the VC shown on the main console's screen (station 0).
-void SetShownConsole(std::uint8_t vc);
+bool SetShownConsole(std::uint8_t vc);  // false when it cannot be stored
 std::uint8_t ShownConsole();
 
 }  // namespace machine

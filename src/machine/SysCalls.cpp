@@ -107,8 +107,7 @@ std::uint16_t S_PrintMap(std::span<std::uint8_t, 10> buffer) {
 
 std::uint16_t SE_SwitchScreen(std::uint8_t vc, std::uint16_t) {
   if (vc >= Machine().Config().ConsoleCount()) return kErrInvalidFunction;
-  SetShownConsole(vc);
-  return kErrNone;
+  return SetShownConsole(vc) ? kErrNone : kErrAccessDenied;
 }
 
 std::uint16_t SE_SystemDirRecord(std::uint16_t) { return kSysdatSysDirRecord; }

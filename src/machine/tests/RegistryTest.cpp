@@ -238,6 +238,11 @@ TEST_F(Registry, StateThatCannotBeWrittenIsAnErrorNotASuccess) {
   EXPECT_EQ(Dos_SetCurrentDrive('D'), kErrAccessDenied);
   std::uint8_t other = 0;
   EXPECT_EQ(ClaimConsole(0, 1, other), kErrAccessDenied);
+  EXPECT_FALSE(SetConsoleGlobalPassword(vc, 0x1234));
+  ASSERT_EQ(::mkdir((m.Dir() + "/state/shown.tmp" + pid).c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((m.Dir() + "/state/verify.tmp" + pid).c_str(), 0755), 0);
+  EXPECT_EQ(SE_SwitchScreen(1, 0), kErrAccessDenied);
+  EXPECT_FALSE(Dos_SetVerify(true));
 }
 
 }  // namespace
