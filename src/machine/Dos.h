@@ -63,7 +63,9 @@ constexpr std::uint8_t kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2;
 constexpr std::uint8_t kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 
 std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& handle);
-// Creates or truncates (attributes: only read-only is honoured).
+// Creates or truncates (attributes: only read-only is honoured). A new name
+// is cut to 8.3 as DOS does; a name with characters no DOS name may hold
+// (wildcards, blanks, "+" ...) gives 3.
 std::uint16_t Dos_Create(std::string_view path, std::uint8_t attr, std::uint16_t& handle);
 // Creates a new file; 80 when it exists.
 std::uint16_t Dos_CreateNew(std::string_view path, std::uint8_t attr, std::uint16_t& handle);
