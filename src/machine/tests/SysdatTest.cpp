@@ -151,6 +151,22 @@ TEST(SysdatFixedImage, TheMachineAnswersFromTheImageFile) {
   EXPECT_EQ(Dos_OsVersion(), 0x1463);
 }
 
+TEST(SysdatLive, TheOwnDriveTableShowsMappedDrives) {
+  TTestMachine m;
+  m.cfg.drives.push_back({'N', "", TDriveKind::Fixed, "C:\\WORK", ""});
+  ASSERT_TRUE(m.WriteFile('C', "work/x.txt", "x"));
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  TSysdatImage sd = S_ReadSysdat();
+  std::uint16_t table = sd.Word(P_PdAddr().off + TPdOfs::DriveTable);
+  ASSERT_NE(table, 0);
+  auto entry = [&](char l) { return sd.Word(static_cast<std::uint16_t>(table + 2 * (l - 'A'))); };
+  ASSERT_NE(entry('C'), 0);
+  EXPECT_EQ(sd.Byte(entry('C')), 'C' - 'A');
+  ASSERT_NE(entry('N'), 0);
+  EXPECT_EQ(sd.Byte(entry('N')), 'C' - 'A');  // N: is mapped into C:
+  EXPECT_EQ(entry('D'), 0);                    // no such drive
+}
+
 TEST(SysdatLive, PrintMapOfTheOwnConsole) {
   TTestMachine m;
   m.cfg.stations[0].printMap.lpt = {0, 255, 255};
