@@ -2,6 +2,7 @@
 
 #include "command/CommandText.h"
 #include "machine/Dos.h"
+#include "machine/SearchRec.h"
 #include "machine/SysdatLayout.h"
 
 namespace shell {
@@ -20,25 +21,25 @@ machine::PathStr TDosCatalogueSource::FullPath(std::string_view dir) {
   return full;
 }
 
-bool TDosCatalogueSource::Take(std::uint16_t rc, mdos::TSecurityRecord sec, TFoundFile& found) {
-  for (; rc == 0; rc = mdos::FindNextSec(rec_, sec)) {
-    if ((rec_.Attr() & (machine::kAttrDirectory | machine::kAttrSystem | machine::kAttrVolume)) == 0) {
-      found.name = rec_.Name();
-      found.security = sec;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool TDosCatalogueSource::FindFirst(std::string_view pattern, TFoundFile& found) {
+  found_.clear();
+  next_ = 0;
+  machine::TSearchRec rec;
   mdos::TSecurityRecord sec;
-  return Take(mdos::FindFirstSec(pattern, kCommandFileAttr, rec_, sec), sec, found);
+  for (auto rc = mdos::FindFirstSec(pattern, kCommandFileAttr, rec, sec); rc == 0; rc = mdos::FindNextSec(rec, sec)) {
+    if ((rec.Attr() & (machine::kAttrDirectory | machine::kAttrSystem | machine::kAttrVolume)) != 0) continue;
+    TFoundFile f;
+    f.name = rec.Name();
+    f.security = sec;
+    found_.push_back(f);
+  }
+  return FindNext(found);
 }
 
 bool TDosCatalogueSource::FindNext(TFoundFile& found) {
-  mdos::TSecurityRecord sec;
-  return Take(mdos::FindNextSec(rec_, sec), sec, found);
+  if (next_ >= found_.size()) return false;
+  found = found_[next_++];
+  return true;
 }
 
 bool TDosCatalogueSource::ReadLines(std::string_view path, const std::function<bool(std::string_view)>& line) {

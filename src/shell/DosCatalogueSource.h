@@ -2,11 +2,14 @@
 // The catalogue's view of the machine: the DOS environment, path expansion,
 // directory searches with security records, and text files.
 
-#include "machine/SearchRec.h"
+#include <vector>
+
 #include "shell/Catalogue.h"
 
 namespace shell {
 
+// A search is run to its end before the first file of it is read, so that
+// opening the files can never disturb the directory search.
 class TDosCatalogueSource : public TCatalogueSource {
  public:
   std::string GetEnv(std::string_view name) override;
@@ -16,8 +19,8 @@ class TDosCatalogueSource : public TCatalogueSource {
   bool ReadLines(std::string_view path, const std::function<bool(std::string_view)>& line) override;
 
  private:
-  bool Take(std::uint16_t rc, mdos::TSecurityRecord sec, TFoundFile& found);
-  machine::TSearchRec rec_;
+  std::vector<TFoundFile> found_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace shell

@@ -57,3 +57,21 @@ TEST(DosCatalogueSource, ScansTheMachine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosCatalogueSource, ReadingFilesDoesNotEndTheSearch) {
+  machine::TTestMachine m;
+  for (const char* n : {"a", "b", "c", "d", "e"}) {
+    ASSERT_TRUE(m.WriteFile('C', std::string("zelk/") + n + ".bat", std::string("REM file ") + n + "\r\n"));
+  }
+  ScopedEnv zelk("ZELK", "C:\\ZELK");
+  shell::TDosCatalogueSource source;
+  shell::TCommandDirs dirs;
+  shell::TCommandCollection cat;
+  shell::ScanCommandDirs(source, dirs, cat);
+  ASSERT_EQ(cat.Count(), 5);
+  EXPECT_EQ(cat.At(4).description.view(), "file e");
+}
+
+}  // namespace
