@@ -467,7 +467,16 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   ::close(errPipe[0]);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
-  // Take the terminal back as it was before the program ran.
+  // Take the terminal back as it was before the program ran: its modes, and
+  // the foreground (a shell started from here may have moved it).
+  if (haveTerminal_) {
+    struct sigaction ignoreTtou {}, oldTtou {};
+    ignoreTtou.sa_handler = SIG_IGN;
+    sigemptyset(&ignoreTtou.sa_mask);
+    sigaction(SIGTTOU, &ignoreTtou, &oldTtou);
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigaction(SIGTTOU, &oldTtou, nullptr);
+  }
   RestoreTerminal();
   return result;
 }
