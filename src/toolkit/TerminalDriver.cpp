@@ -683,6 +683,7 @@ bool TTerminalDriver::Start(std::string& error) {
     return false;
   }
   gTerm.active = 1;
+  started_ = true;
   ReadSize();
   encoder_.Configure(caps, termCols_, termRows_);
   Write(enter_);
@@ -691,6 +692,7 @@ bool TTerminalDriver::Start(std::string& error) {
 }
 
 TTerminalDriver::~TTerminalDriver() {
+  if (!started_) return;  // the terminal was never taken over
   Restore();
   UninstallSignals();
   if (gTerm.wakeRead >= 0) ::close(gTerm.wakeRead);
@@ -700,7 +702,7 @@ TTerminalDriver::~TTerminalDriver() {
 }
 
 void TTerminalDriver::Restore() {
-  if (suspended_) return;
+  if (suspended_ || !started_) return;
   suspended_ = true;
   gTerm.active = 0;
   Write(leave_);
@@ -832,7 +834,7 @@ void TTerminalDriver::Suspend() {
 }
 
 void TTerminalDriver::Resume() {
-  if (!suspended_ || gDriver != this) return;
+  if (!started_ || !suspended_ || gDriver != this) return;
   ::tcsetattr(options_.inFd, TCSADRAIN, &gTerm.raw);
   gTerm.active = 1;
   suspended_ = false;

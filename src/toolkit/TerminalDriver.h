@@ -151,6 +151,7 @@ class TTerminalDriver : public TDisplayDriver {
   int minRows_ = 25, maxRows_ = 25;
   int escapeDelayMs_ = 40;
   bool linuxConsole_ = false;
+  bool started_ = false;
   bool suspended_ = false;
   bool closed_ = false;
   bool tooSmallShown_ = false;

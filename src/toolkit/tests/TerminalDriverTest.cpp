@@ -488,6 +488,21 @@ TEST_F(TPtyTest, ResizeIsReportedAndASmallTerminalGetsAMessage) {
   EXPECT_EQ(d->Rows(), 43);
 }
 
+TEST(TerminalDriver, RefusesWhatIsNoTerminalAndWritesNothingToIt) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  toolkit::TTerminalOptions o;
+  o.inFd = fds[0];
+  o.outFd = fds[1];
+  std::string error;
+  EXPECT_EQ(toolkit::TTerminalDriver::Open(o, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  close(fds[1]);
+  char c;
+  EXPECT_EQ(read(fds[0], &c, 1), 0) << "escape sequences written to a pipe";
+  close(fds[0]);
+}
+
 TEST_F(TPtyTest, ClosedTerminalEndsInput) {
   auto d = Open();
   ASSERT_NE(d, nullptr);
