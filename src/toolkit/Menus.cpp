@@ -183,6 +183,8 @@ int RunBox(TMenuBar& bar, TMenuBox& box) {
         return kBoxClose;
       }
     } else if (e.what == evCommand) {
+      // A command from elsewhere (a status-line key): close and let it run.
+      box.PutEvent(e);
       return kBoxClose;
     }
   }
@@ -265,6 +267,7 @@ TCommand TMenuBar::RunMenu(int index, bool open) {
         break;
       }
     } else if (e.what == evCommand) {
+      PutEvent(e);
       break;
     }
   }

@@ -85,6 +85,16 @@ TEST(MenuStatus, AltXQuitsTheRun) {
   EXPECT_EQ(f.driver.ScriptLeft(), 1u) << "the loop ended at Alt+X";
 }
 
+TEST(MenuStatus, StatusKeysStillWorkWhileAMenuIsOpen) {
+  for (bool boxOpen : {true, false}) {
+    TMenuFixture f;
+    f.driver.Key(boxOpen ? kbAltM : kbF3).Key(kbAltS).Key(kbAltX, 5).Key('q', 5);
+    EXPECT_EQ(f.app.Run(), cmQuit);
+    EXPECT_EQ(f.app.got, std::vector<TCommand>{cmStatus}) << "the menu closed and the command ran";
+    EXPECT_FALSE(f.driver.Contains("Usage"));
+  }
+}
+
 TEST(MenuStatus, MenuBarAndStatusLineOnScreen) {
   TMenuFixture f;
   f.driver.Call([&] {
