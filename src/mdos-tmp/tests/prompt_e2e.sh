@@ -40,6 +40,7 @@ printf '#!/bin/sh\nexec sleep 60\n' >"$m/c/bin/wait"
 printf '#!/bin/sh\nstty raw -echo\n' >"$m/c/bin/noecho"
 chmod +x "$m/c/bin/showfile" "$m/c/bin/wait" "$m/c/bin/noecho"
 printf '@ECHO OFF\r\nECHO waiting now\r\nWAIT\r\nECHO after the wait\r\n' >"$m/c/long.bat"
+printf '@ECHO OFF\r\nECHO looping now\r\n:AGAIN\r\nSET X=1\r\nGOTO AGAIN\r\n' >"$m/c/loop.bat"
 printf '@ECHO OFF\r\nECHO batch starts\r\nSHOWFILE C:\\DATA\\HELLO.TXT\r\nIF ERRORLEVEL 3 IF NOT ERRORLEVEL 4 ECHO errorlevel is 3\r\n' >"$m/c/run.bat"
 
 pane() { tmux -L "$sock" capture-pane -p -t e2e; }
@@ -94,6 +95,23 @@ wait_for 'Terminate batch job \(Y/N\)\?'
 tmux -L "$sock" send-keys -t e2e y
 prompt_back "Ctrl+C"
 if pane | grep -q 'after the wait'; then echo "FAIL: the batch went on after Y"; pane; exit 1; fi
+
+# Ctrl+C in a batch that loops over built-in commands: N goes on, Y stops.
+tmux -L "$sock" send-keys -t e2e 'CLS' Enter
+tmux -L "$sock" send-keys -t e2e 'LOOP' Enter
+wait_for 'looping now'
+tmux -L "$sock" send-keys -t e2e C-c
+wait_for 'Terminate batch job \(Y/N\)\?'
+tmux -L "$sock" send-keys -t e2e n
+wait_for '\? N$'
+tmux -L "$sock" send-keys -t e2e C-c
+for ((i = 0; i < 200; i++)); do
+  [ "$(pane | grep -c 'Terminate batch job')" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(pane | grep -c 'Terminate batch job')" -ge 2 ] || { echo "FAIL: no second question"; pane; exit 1; }
+tmux -L "$sock" send-keys -t e2e y
+prompt_back "Ctrl+C in a loop"
 
 # A program that leaves the terminal raw without echo: what is typed next
 # at the prompt shows again.
