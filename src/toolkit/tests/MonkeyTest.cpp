@@ -102,7 +102,9 @@ TEST(Monkey, RandomInputNeverBreaksTheViews) {
     // The desktop's current view is one of its children, and only the front
     // window is active.
     TView* cur = app.desktop->Current();
-    if (cur != nullptr) EXPECT_TRUE(app.desktop->Contains(cur));
+    if (cur != nullptr) {
+      EXPECT_TRUE(app.desktop->Contains(cur));
+    }
     int active = 0;
     for (TWindow* w : app.desktop->Windows()) active += w->GetState(sfActive) ? 1 : 0;
     EXPECT_LE(active, 1);
