@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -501,6 +502,51 @@ TEST(TerminalDriver, RefusesWhatIsNoTerminalAndWritesNothingToIt) {
   char c;
   EXPECT_EQ(read(fds[0], &c, 1), 0) << "escape sequences written to a pipe";
   close(fds[0]);
+}
+
+// A child process takes the terminal over and ends without tidying up: by
+// exit() or by a signal. The terminal must be back in its normal mode.
+TEST_F(TPtyTest, EveryWayOutRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: exit(3) with the driver still open
+  } cases[] = {{"exit", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}};
+  for (const Case& c : cases) {
+    ReadMaster();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // A local: exit() does not destroy it, so only the exit hook restores.
+      toolkit::TTerminalOptions o;
+      o.inFd = o.outFd = slave_;
+      std::string error;
+      std::unique_ptr<toolkit::TTerminalDriver> keep = toolkit::TTerminalDriver::Open(o, error);
+      if (!keep) _exit(99);
+      if (c.signal != 0) raise(c.signal);
+      std::exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (c.signal == 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name;
+      EXPECT_EQ(WEXITSTATUS(status), 3) << c.name;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << ": the signal was not passed on";
+      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+    }
+    const std::string shown = ReadMaster();
+    const auto enter = shown.find("\x1b[?1049h");
+    const auto leave = shown.rfind("\x1b[?1049l");
+    ASSERT_NE(enter, std::string::npos) << c.name;
+    ASSERT_NE(leave, std::string::npos) << c.name << ": never left the alternate screen";
+    EXPECT_GT(leave, enter) << c.name;
+    EXPECT_NE(shown.find("\x1b[?1000l", enter), std::string::npos) << c.name << ": mouse reporting left on";
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag) << c.name;
+    EXPECT_EQ(after.c_iflag, before_.c_iflag) << c.name;
+    EXPECT_EQ(after.c_oflag, before_.c_oflag) << c.name;
+  }
 }
 
 TEST_F(TPtyTest, ClosedTerminalEndsInput) {
