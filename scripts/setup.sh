@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev ncurses-term libtomlplusplus-dev
-  tmux attr
+  tmux attr nano
 )
 
 missing=()
