@@ -1,7 +1,7 @@
 @ECHO OFF
-REM Search the sample texts for a word
+REM Search the documents of D:\DOCS for a word
 IF "%1"=="" GOTO END
-GREP -i -n -r %1 C:\DATA
+GREP -i -n -r %1 D:\DOCS
 IF ERRORLEVEL 1 ECHO Not found: %1
 :END
 ECHO.
