@@ -39,6 +39,27 @@ bool IsWild(std::string_view s) { return s.find_first_of("*?") != std::string_vi
 // input can arrive.
 bool Cancelled(TCommand c) { return c == cmCancel || c == cmInputEnded; }
 
+// A dialog that also ends with the commands of the file question's buttons.
+class TFileQuestionDialog : public TDialog {
+ public:
+  using TDialog::TDialog;
+  void HandleEvent(TEvent& event) override {
+    TDialog::HandleEvent(event);
+    if (event.what != evCommand || !GetState(sfModal)) return;
+    switch (event.message.command) {
+      case cmFileOk:
+      case cmFileWild:
+      case cmFileEmpty:
+      case cmFileListFile:
+        EndModal(event.message.command);
+        ClearEvent(event);
+        break;
+      default:
+        break;
+    }
+  }
+};
+
 }  // namespace
 
 TPromptMode PromptMode(std::string_view prompt) {
@@ -129,6 +150,7 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
   TDialog d(TRect(0, 0, 60, 12), "Parameter for " + std::string(ctx.name) + ".BAT");
   d.options |= ofCentered;
   ui::TModeInputLine* input = nullptr;
+  TButton* yesButton = nullptr;
   if (kind == TParameterKind::Text) {
     TPromptMode m = PromptMode(prompt);
     TRect inputBounds = m.mode == ui::imPassword ? TRect(12, 3, 22, 4) : TRect(2, 3, 58, 4);
@@ -139,8 +161,8 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
     if (m.mode != ui::imPassword) d.Add(std::make_unique<TStaticText>(TRect(3, 4, 58, 5), RulerText()));
     input->SetText(value.view());
   } else {
-    auto* yes = d.Add(std::make_unique<TButton>(TRect(2, 4, 12, 6), "~Y~es", cmYes, bfDefault));
-    d.Add(std::make_unique<TLabel>(TRect(2, 2, 58, 3), std::string(prompt), yes));
+    yesButton = d.Add(std::make_unique<TButton>(TRect(2, 4, 12, 6), "~Y~es", cmYes, bfDefault));
+    d.Add(std::make_unique<TLabel>(TRect(2, 2, 58, 3), std::string(prompt), yesButton));
     d.Add(std::make_unique<TButton>(TRect(13, 4, 23, 6), "~N~o", cmNo, bfNormal));
     d.Add(std::make_unique<TButton>(TRect(24, 4, 34, 6), "Cancel", cmCancel, bfNormal));
   }
@@ -149,7 +171,7 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
     input->Select();
     input->SelectAll(true);
   } else {
-    d.SelectNext(false);
+    yesButton->Select();
   }
   TCommand c = desk->ExecView(d);
   if (Cancelled(c)) return false;
@@ -163,7 +185,7 @@ TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, st
                             std::uint16_t options, std::string& fullName) {
   TDesktop* desk = Desktop();
   if (desk == nullptr) return cmCancel;
-  TDialog d(TRect(0, 0, 60, 12), std::string(title));
+  TFileQuestionDialog d(TRect(0, 0, 60, 12), std::string(title));
   d.options |= ofCentered;
   auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 44, 4), 79));
   d.Add(std::make_unique<THistory>(TRect(44, 3, 47, 4), input, kFileNameHistory));
