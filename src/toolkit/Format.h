@@ -16,6 +16,9 @@ class TFormatArg {
   TFormatArg(long n) : value_(n) {}                 // NOLINT: implicit by design
   TFormatArg(int n) : value_(static_cast<long>(n)) {}  // NOLINT
   TFormatArg(unsigned n) : value_(static_cast<long>(n)) {}  // NOLINT
+  TFormatArg(unsigned long n) : value_(static_cast<long>(n)) {}  // NOLINT
+  TFormatArg(long long n) : value_(static_cast<long>(n)) {}  // NOLINT
+  TFormatArg(unsigned long long n) : value_(static_cast<long>(n)) {}  // NOLINT
   TFormatArg(char c) : value_(c) {}                 // NOLINT
   TFormatArg(std::string_view s) : value_(std::string(s)) {}  // NOLINT
   TFormatArg(const char* s) : value_(std::string(s)) {}       // NOLINT

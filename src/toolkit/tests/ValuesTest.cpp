@@ -111,6 +111,8 @@ TEST(Values, FormatStr) {
       {FormatStr("%q stays", {}), "%q stays"},
       {FormatStr("ends %", {}), "ends %"},
       {FormatStr("%s", {std::string(300, 'a')}), std::string(300, 'a')},
+      {FormatStr("%d of %d", {std::size_t{3}, std::uint8_t{200}}), "3 of 200"},
+      {FormatStr("%d", {-7LL}), "-7"},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.got, c.want);
 }
