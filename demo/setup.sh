@@ -15,7 +15,7 @@ if [ -e "$run" ] && [ ! -f "$run/machine.toml" ] && [ -n "$(ls -A "$run")" ]; th
 fi
 rm -rf "$run"
 "$mdos" --create "$run" --from "$demo" >/dev/null
-rm -f "$run/setup.sh"
+rm -f "$run/setup.sh" "$run/README.md"
 mkdir -p "$run/c/temp" "$run/c/osutils" "$run/c/mdos/mailbox"
 
 # The host programs, as C:\OSUTILS\NAME.EXE.
