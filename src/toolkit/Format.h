@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "machine/BString.h"
+
 namespace toolkit {
 
 class TFormatArg {
@@ -23,6 +25,8 @@ class TFormatArg {
   TFormatArg(std::string_view s) : value_(std::string(s)) {}  // NOLINT
   TFormatArg(const char* s) : value_(std::string(s)) {}       // NOLINT
   TFormatArg(const std::string& s) : value_(s) {}             // NOLINT
+  template <std::size_t N>
+  TFormatArg(const machine::BString<N>& s) : value_(s.str()) {}  // NOLINT
   const std::variant<long, char, std::string>& Value() const { return value_; }
 
  private:

@@ -113,6 +113,7 @@ TEST(Values, FormatStr) {
       {FormatStr("%s", {std::string(300, 'a')}), std::string(300, 'a')},
       {FormatStr("%d of %d", {std::size_t{3}, std::uint8_t{200}}), "3 of 200"},
       {FormatStr("%d", {-7LL}), "-7"},
+      {FormatStr("[%-6s]", {machine::NameStr("ab")}), "[ab    ]"},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.got, c.want);
 }
