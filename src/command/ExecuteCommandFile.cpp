@@ -1,9 +1,11 @@
 #include "command/ExecuteCommandFile.h"
 
+#include "command/DialogInstructions.h"
 #include "command/HandOver.h"
+#include "command/ParameterDialogs.h"
 #include "machine/Dos.h"
 #include "mdos/Text.h"
-#include "ui/MessageBox.h"
+#include "ui/StartupSettings.h"
 
 namespace command {
 
@@ -97,18 +99,14 @@ bool TDosExecuteServices::ReadLines(std::string_view path, std::vector<std::stri
   });
 }
 
-bool TDosExecuteServices::RunInstructions(const std::vector<std::string>&, std::size_t, TCommandFileStart&) {
-  // The parameter dialogs are not part of this program yet: starting the
-  // file without the values it asks for could do harm, so nothing starts.
-  ui::MessageBox("This command file asks for parameters; its dialogs are not available yet.",
-                 ui::mfInformation | ui::mfOKButton);
-  return false;
+bool TDosExecuteServices::RunInstructions(const std::vector<std::string>& lines, std::size_t first,
+                                          TCommandFileStart& start) {
+  return RunDosInstructions(lines, first, start);
 }
 
-bool TDosExecuteServices::ParameterLineDialog(machine::LineStr&, std::string_view, std::string_view) {
-  ui::MessageBox("This command file uses %1; the parameter line dialog is not available yet.",
-                 ui::mfInformation | ui::mfOKButton);
-  return false;
+bool TDosExecuteServices::ParameterLineDialog(machine::LineStr& line, std::string_view name,
+                                              std::string_view currentDir) {
+  return command::ParameterLineDialog(line, name, currentDir, ui::Startup().consoleId);
 }
 
 void TDosExecuteServices::HandOver(const TCommandFileStart& start) {

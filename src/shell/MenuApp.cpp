@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calc/CalcDialog.h"
+#include "command/CommandHelp.h"
 #include "command/CommandText.h"
 #include "mdos/Mail.h"
 #include "mdos/OsState.h"
@@ -269,10 +270,12 @@ bool TMenuApp::HandleCommand(TEvent& e) {
       SelectCommandList();
       break;
     case cmHelpSelected:
-      // The help window of a command file arrives with its own part; until
-      // then the command only takes the selection.
       if (CommandEnabled(cmHelpSelected) && catalogue_.Count() > 0) {
         CopySelection();
+        SetListGroup(false);
+        const TCommandItem& item = catalogue_.At(selectedIndex);
+        host_.ShowCommandHelp(item.name, dirs_[item.dirIndex], item.security);
+        SetListGroup(true);
         SelectCommandList();
       }
       break;
@@ -392,6 +395,9 @@ class TDosMenuHost : public TMenuHost {
   std::uint16_t ConsoleState() override { return session::OwnConsoleState(); }
   bool MousePresent() override { return true; }
   command::TExecuteServices& ExecuteServices() override { return execute_; }
+  void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord& security) override {
+    command::ShowCommandHelp(name, dir, security);
+  }
 
  private:
   TDosCatalogueSource source_;

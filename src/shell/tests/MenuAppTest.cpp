@@ -202,6 +202,7 @@ TEST(MenuScreen, QuickSelectConsumesHAndEAndAsksHelpForSlashQuestionMinus) {
     EXPECT_TRUE(host.execute.started.empty());
     EXPECT_EQ(s.app->selectedName.view(), "*NONE SELECTED*");
     EXPECT_EQ(s.app->listBox->focused, 1);
+    EXPECT_TRUE(host.helpShown.empty());
   }
 
   for (char c : {'/', '?', '-'}) {
@@ -211,6 +212,7 @@ TEST(MenuScreen, QuickSelectConsumesHAndEAndAsksHelpForSlashQuestionMinus) {
     s2.Run();
     EXPECT_EQ(s2.app->selectedName.view(), "ZIP") << c;  // the help command took the selection
     EXPECT_EQ(s2.app->selectedIndex, 1) << c;
+    EXPECT_EQ(h2.helpShown, (std::vector<std::string>{"ZIP in C:\\ZELK"})) << c;
     EXPECT_TRUE(h2.execute.started.empty()) << c;
   }
 }
@@ -444,6 +446,20 @@ TEST(MenuScreen, CalendarToggle) {
   EXPECT_EQ(open, (std::vector<bool>{true, true, true, false}));
   EXPECT_EQ(current, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(s.app->desktop->Current(), s.app->listWindow);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuScreen, HelpKeysShowTheFocusedFilesHelp) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  s.driver.Key(kbAltH, 1).Call(Idle, 5).Keys("Z", 1).Call(Idle, 5).Key(kbAltF1, 1).Call(Idle, 5)
+      .Key(kbF8, 1).Call(Idle, 5).Key(kbAltH, 1).Call(Idle, 5);  // inert while the calculator is current
+  s.Run();
+  EXPECT_EQ(host.helpShown, (std::vector<std::string>{"ALPHA in C:\\ZELK", "ZULU in C:\\ZELK"}));
+  EXPECT_EQ(s.app->selectedName.view(), "ZULU");
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ class TFakeHost : public TMenuHost {
   std::uint16_t ConsoleState() override { return consoleState; }
   bool MousePresent() override { return mouse; }
   command::TExecuteServices& ExecuteServices() override { return execute; }
+  std::vector<std::string> helpShown;  // "NAME in DIR"
+  void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord&) override {
+    helpShown.push_back(std::string(name) + " in " + std::string(dir));
+  }
 };
 
 // The demo-like catalogue most screen tests use.
