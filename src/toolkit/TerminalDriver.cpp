@@ -612,12 +612,15 @@ bool TTerminalDriver::Start(std::string& error) {
   enter_ += ti.found ? ti.smkx : std::string("\x1b[?1h\x1b=");
   enter_ += caps.hideCursor;
   if (options_.mouse && xtermLike) enter_ += mouseOn;
-  if (xtermLike) enter_ += "\x1b[?2004h";  // pasted text arrives bracketed
+  if (xtermLike) {
+    enter_ += "\x1b[?2004h";  // pasted text arrives bracketed
+    enter_ += "\x1b[>4;1m";   // modified keys reported, so Ctrl+Enter differs from Enter
+  }
   enter_ += "\x1b[0m\x1b[H\x1b[2J";
   leave_.clear();
   leave_ += "\x1b[0m";
   if (options_.mouse && xtermLike) leave_ += mouseOff;
-  if (xtermLike) leave_ += "\x1b[?2004l";
+  if (xtermLike) leave_ += "\x1b[?2004l\x1b[>4m";
   if (caps.cursorShape) leave_ += ti.resetCursorShape;
   leave_ += ti.found ? ti.rmkx : std::string("\x1b[?1l\x1b>");
   leave_ += ti.found ? ti.smam : std::string("\x1b[?7h");

@@ -45,6 +45,7 @@ EOF
 
 T -f /dev/null new-session -d -s probe -x 80 -y 25 "env TERM=xterm-256color bash $work/run.sh"
 T set-option -t probe -g status off >/dev/null
+T set-option -g extended-keys on >/dev/null  # modified keys (Ctrl+Enter) as the program asks
 
 # Waits (up to 10 s) until the pane shows the text.
 wait_for() {
@@ -75,14 +76,16 @@ for glyph in "╔" "═" "╗" "║" "╚" "╝" "┌─────────
 done
 
 # Keys: what tmux sends for each, and the PC key code the probe must show.
-keys=(M-a M-X S-F7 C-F9 M-F4 F1 F10 S-F1 C-Left M-Up Home Delete BSpace C-j Escape BTab)
-codes=(1E00 2D00 5A00 6600 6B00 3B00 4400 5400 7300 9800 4700 5300 0008 000A 001B 0F00)
+keys=(M-a M-X S-F7 C-F9 M-F4 F1 F10 S-F1 C-Left M-Up Home Delete BSpace C-Enter Enter C-j Escape BTab)
+codes=(1E00 2D00 5A00 6600 6B00 3B00 4400 5400 7300 9800 4700 5300 0008 000A 000D 000A 001B 0F00)
 for i in "${!keys[@]}"; do
   T send-keys -t probe "${keys[$i]}"
   wait_for "Key: ${codes[$i]}"
 done
 
 # A mouse click on the button (an SGR report as the terminal sends it).
+presses=$(T capture-pane -p -t probe | sed -n 's/.*Button: pressed \([0-9]*\).*/\1/p')
+presses=${presses:-0}
 row=$(T capture-pane -p -t probe | grep -n "Press me" | head -1 | cut -d: -f1)
 line=$(T capture-pane -p -t probe | sed -n "${row}p")
 prefix=${line%%Press me*}
@@ -93,7 +96,7 @@ T send-keys -t probe -H $(printf '\033[<0;%d;%dM' "$x" "$y" | od -An -tx1)
 wait_for "Mouse: down at $((x - 1)),$((y - 1))"
 # shellcheck disable=SC2046
 T send-keys -t probe -H $(printf '\033[<0;%d;%dm' "$x" "$y" | od -An -tx1)
-wait_for "Button: pressed 1"
+wait_for "Button: pressed $((presses + 1))"
 
 # Each signal ends the probe with the terminal restored.
 want_status=(143 129 130 139)
