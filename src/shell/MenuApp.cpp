@@ -5,6 +5,7 @@
 #include "calc/CalcDialog.h"
 #include "command/CommandHelp.h"
 #include "command/CommandText.h"
+#include "command/ParameterDialogs.h"
 #include "mdos/Mail.h"
 #include "mdos/OsState.h"
 #include "shell/DosCatalogueSource.h"
@@ -302,12 +303,18 @@ bool TMenuApp::HandleCommand(TEvent& e) {
     case cmCharTable:
       tools::ToggleCharTable(*desktop, charTableWindow);
       break;
+    case cmChangeDir:
+      busy = true;
+      SetListGroup(false);
+      host_.WorkDirDialog();
+      SetListGroup(true);
+      busy = false;
+      break;
     case cmLineNumbers:
     case cmSearchText:
     case cmCloseTypeWindow:
     case cmTypeFile:
     case cmSystat:
-    case cmChangeDir:
     case cmDirectCommand:
     case cmRunProgram:
     case cmFileList:
@@ -398,6 +405,7 @@ class TDosMenuHost : public TMenuHost {
   void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord& security) override {
     command::ShowCommandHelp(name, dir, security);
   }
+  void WorkDirDialog() override { command::WorkDirDialogInterim(); }
 
  private:
   TDosCatalogueSource source_;

@@ -46,6 +46,8 @@ class TMenuHost {
   virtual command::TExecuteServices& ExecuteServices() = 0;
   // The help window of a catalogue entry; returns when it is closed.
   virtual void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord& security) = 0;
+  // The work-directory dialog, run modally.
+  virtual void WorkDirDialog() = 0;
 };
 
 // The host of the running program: the machine, the OS layer and the

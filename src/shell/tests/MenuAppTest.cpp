@@ -463,3 +463,18 @@ TEST(MenuScreen, HelpKeysShowTheFocusedFilesHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuScreen, ChangeDirRunsTheWorkDirectoryDialogWithTheListCommandsOff) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  s.driver.Key(kbShiftF3, 1).Call(Idle, 5);
+  s.Run();
+  EXPECT_EQ(host.workDirDialogs, 1);
+  EXPECT_FALSE(host.executeOnDuringDialog);
+  EXPECT_TRUE(TView::CommandEnabled(shell::cmExecute));
+  EXPECT_FALSE(s.app->busy);
+}
+
+}  // namespace

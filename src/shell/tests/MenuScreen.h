@@ -110,6 +110,12 @@ class TFakeHost : public TMenuHost {
   void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord&) override {
     helpShown.push_back(std::string(name) + " in " + std::string(dir));
   }
+  int workDirDialogs = 0;
+  bool executeOnDuringDialog = true;
+  void WorkDirDialog() override {
+    ++workDirDialogs;
+    executeOnDuringDialog = toolkit::TView::CommandEnabled(cmExecute);
+  }
 };
 
 // The demo-like catalogue most screen tests use.
