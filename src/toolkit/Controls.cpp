@@ -41,7 +41,7 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
   return rows;
 }
 
-TStaticText::TStaticText(const TRect& bounds, std::string t) : TView(bounds), text(std::move(t)) {
+TStaticText::TStaticText(const TRect& bounds, std::string_view t) : TView(bounds), text(t) {
   growMode |= gfGrowHiX;
 }
 
@@ -66,7 +66,7 @@ void TStaticText::Draw() {
 
 // ---- TLabel -----------------------------------------------------------------
 
-TLabel::TLabel(const TRect& bounds, std::string t, TView* l) : TStaticText(bounds, std::move(t)), link(l) {
+TLabel::TLabel(const TRect& bounds, std::string_view t, TView* l) : TStaticText(bounds, t), link(l) {
   options |= ofPreProcess | ofPostProcess;
   eventMask |= evBroadcast;
 }
@@ -106,8 +106,8 @@ void TLabel::HandleEvent(TEvent& event) {
 
 // ---- TButton ----------------------------------------------------------------
 
-TButton::TButton(const TRect& bounds, std::string t, TCommand c, std::uint8_t f)
-    : TView(bounds), title(std::move(t)), command(c), flags(f), amDefault((f & bfDefault) != 0) {
+TButton::TButton(const TRect& bounds, std::string_view t, TCommand c, std::uint8_t f)
+    : TView(bounds), title(t), command(c), flags(f), amDefault((f & bfDefault) != 0) {
   options |= ofSelectable | ofFirstClick | ofPreProcess | ofPostProcess;
   eventMask |= evBroadcast;
   if (!CommandEnabled(command)) state |= sfDisabled;

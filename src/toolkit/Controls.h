@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolkit/View.h"
 
@@ -14,7 +15,7 @@ class TStaticText : public TView {
  public:
   // Lines are broken at blanks to fit; "\n" starts a new line and a line
   // starting with "\x03" is centred.
-  TStaticText(const TRect& bounds, std::string text);
+  TStaticText(const TRect& bounds, std::string_view text);
   void Draw() override;
   virtual std::string GetText() const { return text; }
   std::string text;
@@ -26,7 +27,7 @@ std::vector<std::string> WrapText(std::string_view text, int width);
 
 class TLabel : public TStaticText {
  public:
-  TLabel(const TRect& bounds, std::string text, TView* link);
+  TLabel(const TRect& bounds, std::string_view text, TView* link);
   void Draw() override;
   void HandleEvent(TEvent& event) override;
   TView* link;
@@ -37,7 +38,7 @@ enum : std::uint8_t { bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBr
 
 class TButton : public TView {
  public:
-  TButton(const TRect& bounds, std::string title, TCommand command, std::uint8_t flags);
+  TButton(const TRect& bounds, std::string_view title, TCommand command, std::uint8_t flags);
   void Draw() override;
   void HandleEvent(TEvent& event) override;
   void SetState(std::uint16_t aState, bool enable) override;

@@ -8,7 +8,7 @@ namespace toolkit {
 
 class TDialog : public TWindow {
  public:
-  TDialog(const TRect& bounds, std::string title);
+  TDialog(const TRect& bounds, std::string_view title);
   void HandleEvent(TEvent& event) override;
   bool Valid(TCommand command) override;
 };

@@ -187,7 +187,7 @@ void TFrame::HandleEvent(TEvent& event) {
 
 // ---- TWindow ----------------------------------------------------------------
 
-TWindow::TWindow(const TRect& bounds, std::string t, int n) : TGroup(bounds), title(std::move(t)), number(n) {
+TWindow::TWindow(const TRect& bounds, std::string_view t, int n) : TGroup(bounds), title(t), number(n) {
   state |= sfShadow;
   options |= ofSelectable | ofTopSelect;
   growMode = gfGrowAll | gfGrowRel;
@@ -403,7 +403,7 @@ void TWindow::HandleEvent(TEvent& event) {
 
 // ---- TDialog ----------------------------------------------------------------
 
-TDialog::TDialog(const TRect& bounds, std::string t) : TWindow(bounds, std::move(t), wnNoNumber) {
+TDialog::TDialog(const TRect& bounds, std::string_view t) : TWindow(bounds, t, wnNoNumber) {
   growMode = 0;
   flags = wfMove | wfClose;
   palette = wpGrayWindow;

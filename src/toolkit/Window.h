@@ -3,6 +3,7 @@
 // moving, resizing and zooming by mouse and keyboard.
 
 #include <string>
+#include <string_view>
 
 #include "toolkit/View.h"
 
@@ -28,7 +29,7 @@ class TFrame : public TView {
 
 class TWindow : public TGroup {
  public:
-  TWindow(const TRect& bounds, std::string title, int number);
+  TWindow(const TRect& bounds, std::string_view title, int number);
 
   virtual void Close();
   virtual void Zoom();
