@@ -1,13 +1,9 @@
 #include "main/Application.h"
 
-#include "toolkit/Program.h"
+#include "shell/MenuApp.h"
 
 namespace zmain {
 
-void RunApplication(toolkit::TDisplayDriver& driver) {
-  toolkit::TApplication app(driver);
-  app.InitViews();
-  app.Run();
-}
+void RunApplication(toolkit::TDisplayDriver& driver) { shell::RunMenuApp(driver); }
 
 }  // namespace zmain
