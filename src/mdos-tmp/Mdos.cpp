@@ -5,6 +5,7 @@
 //   mdos [--machine DIR] --show
 //   mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]
 //                                        [--password TEXT | --no-password]
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/Dos.h"
 #include "machine/Machine.h"
 #include "machine/Registry.h"
 #include "mdos-tmp/Admin.h"
@@ -97,11 +99,27 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
   host.InstallBreakHandler();
   int code = 0;
   if (rest.empty()) {
+    const machine::TConfig& cfg = machine::Machine().Config();
+    host.Write("mdos command processor on console " + std::to_string(claimed) + " of station " +
+               std::to_string(cfg.StationOfConsole(claimed)) + ", machine " + cfg.machineName +
+               " (EXIT ends it)\r\n\r\n");
     code = processor.Interactive();
   } else {
+    // A host path names the batch file by where it lies on the machine.
+    std::string batch = rest[0];
+    if (batch.find('/') != std::string::npos) {
+      char real[4096];
+      std::string dos;
+      if (!realpath(batch.c_str(), real) || !machine::Dos_DosPathOfHost(real, dos)) {
+        std::fprintf(stderr, "mdos: %s lies on no drive of this machine\n", batch.c_str());
+        machine::ReleaseConsole(claimed);
+        return 1;
+      }
+      batch = dos;
+    }
     std::string params;
     for (std::size_t i = 1; i < rest.size(); ++i) params += (i > 1 ? " " : "") + Param(rest[i]);
-    if (!processor.RunBatch(rest[0], params))
+    if (!processor.RunBatch(batch, params))
       code = 1;
     else
       code = processor.ExitRequested() ? processor.ExitCode() : processor.ErrorLevel();
