@@ -169,6 +169,22 @@ TEST(MenuScreen, MenusOpen) {
   for (const Case& c : cases) EXPECT_TRUE(has(*c.rows, c.item, c.key)) << c.item;
 }
 
+TEST(MenuScreen, F3OpensTheMenuBarAndAltXQuits) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  bool boxShown = false;
+  s.driver.Key(kbF3, 1)
+      .Key(kbEnter, 1)
+      .Call([&] { boxShown = s.driver.Contains("ZELK2 usage"); }, 1)
+      .Key(kbEsc, 1).Key(kbEsc, 1)
+      .Key(kbAltX, 5)
+      .Call(Idle, 5)
+      .Call(Idle, 5);
+  EXPECT_EQ(s.app->Run(), cmQuit);
+  EXPECT_TRUE(boxShown);
+  EXPECT_FALSE(s.driver.ScriptDone());  // Alt+X ended the loop before the script did
+}
+
 TEST(MenuScreen, QuickSelectByLetter) {
   TFakeHost host = StandardHost();
   TMenuScreen s(host);
