@@ -317,6 +317,11 @@ void TWindow::KeyboardDrag() {
       }
       continue;
     }
+    if (e.what == evCommand) {
+      // A command from a status-line key ends the move and then runs.
+      PutEvent(e);
+      break;
+    }
     if (e.what != evKeyDown) continue;
     TKeyCode k = e.keyDown.keyCode;
     if (k == kbEnter) break;
