@@ -101,7 +101,8 @@ void TCommandHelpWindow::HandleEvent(TEvent& event) {
     return;
   }
   TDialog::HandleEvent(event);
-  if (event.what == evMouseDown) {
+  // A click, or a key the status line turned into a command.
+  if (event.what == evMouseDown || event.what == evCommand) {
     EndModal(cmCancel);
     ClearEvent(event);
   }

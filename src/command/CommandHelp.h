@@ -46,8 +46,8 @@ struct THelpLayout {
 THelpLayout LayoutCommandHelp(std::string_view name, const std::vector<std::string>& helpLines,
                               std::string_view ownerText, int desktopHeight);
 
-// The help window: any key or mouse button that its views leave unused
-// closes it as Cancel would; Enter is not offered to buttons first.
+// The help window: any key, mouse button or command that its views leave
+// unused closes it as Cancel would; Enter is not offered to buttons first.
 class TCommandHelpWindow : public toolkit::TDialog {
  public:
   TCommandHelpWindow(const toolkit::TRect& bounds, std::string aTitle);
