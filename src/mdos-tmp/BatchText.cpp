@@ -300,6 +300,14 @@ bool ArgLooksLikePath(std::string_view arg) {
   return arg.find('\\') != std::string_view::npos;
 }
 
+bool IsNulDevice(std::string_view name) {
+  std::string u = UpperText(TrimView(name));
+  if (!u.empty() && u.back() == ':') u.pop_back();
+  std::size_t p = u.find_last_of("\\:");
+  std::string last = p == std::string::npos ? u : u.substr(p + 1);
+  return last == "NUL" || last.starts_with("NUL.");
+}
+
 std::string ApplyNameTemplate(std::string_view source, std::string_view pattern) {
   auto split = [](std::string_view n, std::string_view& base, std::string_view& ext) {
     std::size_t dot = n.rfind('.');

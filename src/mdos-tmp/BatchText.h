@@ -75,6 +75,9 @@ std::string FormatPrompt(std::string_view prompt, char drive, std::string_view c
 // holds a backslash, or names an existing file or directory.
 bool ArgLooksLikePath(std::string_view arg);
 
+// True for the NUL device: "NUL", "NUL:", "NUL.EXT", also after a path.
+bool IsNulDevice(std::string_view name);
+
 // DOS rename template: applies a target pattern ("*.BAK", "A?C.*") to a
 // source name ("FILE.TXT" with "*.BAK" gives "FILE.BAK").
 std::string ApplyNameTemplate(std::string_view source, std::string_view pattern);

@@ -308,7 +308,7 @@ void TCommandProcessor::ExecuteSimple(const std::string& text, const TRedirect& 
     return;
   }
   std::string inText;
-  bool inNul = UpperText(LastPart(redirect.in)).starts_with("NUL");
+  bool inNul = IsNulDevice(redirect.in);
   if (!redirect.in.empty() && !inNul && host_.ReadFile(redirect.in, inText) != 0) {
     Line("File not found");
     return;
@@ -334,7 +334,7 @@ void TCommandProcessor::ExecuteSimple(const std::string& text, const TRedirect& 
   redirect_ = oldRedirect;
   redirectUsed_ = oldUsed;
   if (!redirect.out.empty() && !used) {
-    bool outNul = UpperText(LastPart(redirect.out)).starts_with("NUL");
+    bool outNul = IsNulDevice(redirect.out);
     if (!outNul && host_.WriteFile(redirect.out, outText, redirect.append) != 0) Line("File creation error");
   }
 }

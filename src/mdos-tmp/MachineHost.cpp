@@ -356,18 +356,11 @@ std::uint16_t TMachineHost::RenameFile(std::string_view from, std::string_view t
 
 namespace {
 
-bool IsNul(std::string_view dosPath) {
-  std::string u = UpperText(dosPath);
-  std::size_t p = u.find_last_of("\\:");
-  std::string last = p == std::string::npos ? u : u.substr(p + 1);
-  return last == "NUL" || last.starts_with("NUL.");
-}
-
 // Opens a redirection target for the child: the file is made through the
 // DOS services (so that it gets the machine's rights), then opened on the
 // host.
 int OpenRedirect(std::string_view dosPath, bool output, bool append) {
-  if (IsNul(dosPath)) return ::open("/dev/null", output ? O_WRONLY : O_RDONLY | O_CLOEXEC);
+  if (IsNulDevice(dosPath)) return ::open("/dev/null", (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
   if (output) {
     std::uint16_t h = 0;
     std::uint16_t rc = append ? machine::Dos_Append(dosPath, h) : machine::Dos_Create(dosPath, 0, h);

@@ -140,6 +140,8 @@ TEST(BatchText, NameTemplatesAndPathArguments) {
       {"LETTER.DOC", "*", "LETTER"},
   };
   for (const Case& c : cases) EXPECT_EQ(ApplyNameTemplate(c.src, c.pattern), c.out) << c.src << " " << c.pattern;
+  for (const char* n : {"NUL", "nul", "NUL:", "NUL.TXT", "C:\\TEMP\\NUL", "C:NUL"}) EXPECT_TRUE(IsNulDevice(n)) << n;
+  for (const char* n : {"NULLS.TXT", "ANUL", "C:\\NUL\\X", ""}) EXPECT_FALSE(IsNulDevice(n)) << n;
   EXPECT_TRUE(ArgLooksLikePath("C:LETTER.TXT"));
   EXPECT_TRUE(ArgLooksLikePath("DOCS\\A.TXT"));
   EXPECT_FALSE(ArgLooksLikePath("/B"));

@@ -183,7 +183,7 @@ class TFakeHost : public TTmpHost {
     exitCode = it->second(*this, req, out);
     if (req.stdoutPath.empty())
       console += out;
-    else if (!UpperText(req.stdoutPath).starts_with("NUL"))
+    else if (!IsNulDevice(req.stdoutPath))
       WriteFile(req.stdoutPath, out, req.appendOut);
     return 0;
   }
