@@ -6,6 +6,14 @@
 //
 // TScreenEncoder is the part that turns screen buffers into output bytes; it
 // has no terminal of its own, so tests drive it directly.
+//
+//   std::string error;
+//   auto driver = toolkit::TTerminalDriver::Open({.colour = mono ? TColour::Monochrome : TColour::Colour,
+//                                                 .maxRows = rows}, error);
+//   if (!driver) { print error; end }
+//   toolkit::TApplication app(*driver);      // ... run it
+//   driver->Suspend();                       // the terminal's own screen again (hand-over)
+//   driver.reset();                          // or exit(): the terminal is restored either way
 
 #include <cstdint>
 #include <deque>
