@@ -14,7 +14,13 @@ check() {
   local what=$1
   shift
   checks=$((checks + 1))
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+  if "$@"; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what"
+    failures=$((failures + 1))
+    tmux -L "$sock" capture-pane -p -t t | sed 's/^/     | /'
+  fi
 }
 pane() { tmux -L "$sock" capture-pane -p -t t; }
 # wait_for TEXT: up to 10 s until the pane shows TEXT.
@@ -45,7 +51,7 @@ kind = "fixed"
 consoles = 4
 TOML
 
-tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 -c "$work/c" \
   "env TERM=xterm-256color MDOS_MACHINE=$work $build/src/mdos-tmp/mdos; sleep 30"
 wait_for "C>" || echo "no prompt"
 tmux -L "$sock" send-keys -t t 'SET TEMP=C:\TMP' Enter 'SET CONSOLE=1' Enter 'SET DODUDIZ=1' Enter 'SET ZELK=C:\ZELK' Enter
