@@ -82,7 +82,10 @@ void TLabel::Draw() {
 void TLabel::HandleEvent(TEvent& event) {
   TStaticText::HandleEvent(event);
   auto focusLink = [&] {
-    if (link != nullptr && (link->options & ofSelectable) && !link->GetState(sfDisabled)) link->Select();
+    if (link != nullptr && (link->options & ofSelectable) && !link->GetState(sfDisabled) &&
+        link->GetState(sfVisible)) {
+      link->Select();
+    }
     ClearEvent(event);
   };
   if (event.what == evMouseDown) {

@@ -251,3 +251,47 @@ TEST(DialogScreen, EndedInputEndsTheModalLoop) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+TEST(DialogScreen, TabSkipsHiddenAndDisabledControlsAndLabelsRespectThem) {
+  TScreenFixture f;
+  TDialog d(TRect(0, 0, 40, 12), "Skip");
+  auto* a = d.Add(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 10));
+  auto* b = d.Add(std::make_unique<TInputLine>(TRect(2, 4, 20, 5), 10));
+  auto* c = d.Add(std::make_unique<TInputLine>(TRect(2, 6, 20, 7), 10));
+  auto* e = d.Add(std::make_unique<TInputLine>(TRect(2, 8, 20, 9), 10));
+  d.Add(std::make_unique<TLabel>(TRect(22, 4, 30, 5), "~B~ee", b));
+  b->Hide();
+  c->SetState(sfDisabled, true);
+  a->Select();
+  std::vector<TView*> seen;
+  auto look = [&] { seen.push_back(d.Current()); };
+  f.driver.Key(kbTab).Call(look).Key(kbTab).Call(look).Key(kbAltB).Call(look).Key(kbEsc);
+  f.app.desktop->ExecView(d);
+  EXPECT_EQ(seen, (std::vector<TView*>{e, a, a})) << "hidden and disabled lines are skipped";
+}
+
+TEST(DialogScreen, ShortOrEmptyDataRecordsLeaveTheRestAlone) {
+  TScreenFixture f;
+  TDialog d(TRect(0, 0, 40, 12), "Data");
+  auto* a = d.Add(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 10));
+  auto* b = d.Add(std::make_unique<TInputLine>(TRect(2, 4, 20, 5), 10));
+  b->SetText("keep");
+  d.SetDataRecord({{"only a", 0}});
+  EXPECT_EQ(a->Text(), "only a");
+  EXPECT_EQ(b->Text(), "keep");
+  d.SetDataRecord({});
+  EXPECT_EQ(a->Text(), "only a");
+  TDataRecord r = d.GetDataRecord();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].text, "keep");
+  // A line with no room takes nothing.
+  TInputLine none(TRect(0, 0, 10, 1), 0);
+  none.SetText("abc");
+  EXPECT_EQ(none.Text(), "");
+}
+
+}  // namespace
+}  // namespace toolkit
