@@ -25,6 +25,9 @@ path = "c"
 
 [[station]]
 consoles = 3
+
+[[station]]
+consoles = 2
 TOML
 ln -s "$probe" "$m/c/bin/osprobe"
 ln -s "$zelk2" "$m/c/bin/zelk2"
@@ -52,6 +55,28 @@ set -e
 [ "$rc" = 0 ] || fail "from mdos the exit code is $rc (output: $out)"
 [ -z "$out" ] || fail "from mdos the batch printed '$out'"
 grep -q '^OK vc=2 station=0 first=0 last=2 ' "$m/c/out.txt" || fail "the program saw: $(cat "$m/c/out.txt")"
+
+# A terminal station: its first free console.
+"$mdos" --station 1 'C:\RUN.BAT' </dev/null >/dev/null
+grep -q '^OK vc=3 station=1 first=3 last=4 ' "$m/c/out.txt" || fail "on station 1 the program saw: $(cat "$m/c/out.txt")"
+
+# A console held by a live command processor is not given twice.
+mkfifo "$work/hold"
+"$mdos" --vc 4 <"$work/hold" >/dev/null &
+holder=$!
+exec 3>"$work/hold"
+for ((i = 0; i < 100; i++)); do
+  "$mdos" --show | grep -q '^    VC 4: Tmp4 ' && break
+  sleep 0.05
+done
+set +e
+err=$("$mdos" --vc 4 'C:\RUN.BAT' </dev/null 2>&1)
+rc=$?
+set -e
+exec 3>&-
+wait "$holder"
+[ "$rc" = 3 ] || fail "a second claim of console 4 ended with $rc ($err)"
+grep -q 'console 4 is in use' <<<"$err" || fail "a second claim of console 4 said: $err"
 
 # The menu program from mdos: past the check, it shows its usage.
 printf '@ECHO OFF\r\nC:\\BIN\\ZELK2 /H > C:\\USAGE.TXT\r\nIF ERRORLEVEL 84 IF NOT ERRORLEVEL 85 ECHO refused\r\n' >"$m/c/menu.bat"
