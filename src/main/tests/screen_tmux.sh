@@ -32,8 +32,9 @@ wait_for() {
   return 1
 }
 
-mkdir -p "$work/c/tmp" "$work/c/zelk"
+mkdir -p "$work/c/tmp" "$work/c/zelk" "$work/c/more"
 printf '@ECHO OFF\r\nREM Say hello\r\nECHO HELLO-FROM-BATCH\r\n' > "$work/c/zelk/hello.bat"
+printf '@ECHO OFF\r\nREM Say hello again\r\n' > "$work/c/more/hello.bat"
 cat > "$work/machine.toml" <<TOML
 ticks_per_second = 1000
 lastdrive = "Z"
@@ -82,6 +83,18 @@ check "the auxiliary batch is readable by its owner only" test "$(stat -c %a "$w
 tmux -L "$sock" send-keys -t t 'C:\TMP\AUX1.BAT' Enter
 check "the auxiliary batch runs the command file" wait_for "HELLO-FROM-BATCH"
 tmux -L "$sock" send-keys -t t Enter
+
+# A name in two command directories is listed once, and twice with "dup".
+tmux -L "$sock" send-keys -t t 'CLS' Enter 'SET ZELK=C:\ZELK;C:\MORE' Enter 'Z:\ZELK2' Enter
+wait_for "Say hello" || true
+check "a duplicate name is listed once" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q 'Say hello again'"
+tmux -L "$sock" send-keys -t t M-x
+wait_for ">>>--ZELK2-->" || true
+tmux -L "$sock" send-keys -t t 'CLS' Enter 'Z:\ZELK2 dup' Enter
+check "with the parameter dup (lower case) both are listed" wait_for "Say hello again"
+tmux -L "$sock" send-keys -t t M-x
+wait_for ">>>--ZELK2-->" || true
+tmux -L "$sock" send-keys -t t 'SET ZELK=C:\ZELK' Enter
 
 # A temporary directory that does not exist: exit 4 and no file.
 tmux -L "$sock" send-keys -t t 'CLS' Enter 'SET TEMP=C:\NOTEMP' Enter 'Z:\ZELK2' Enter
