@@ -940,7 +940,8 @@ bool TTerminalDriver::DecodeOne(TRawInput& out, bool mayExpire) {
     const auto r = decoder_.Next(k);
     if (r == machine::TKeyDecoder::TResult::Event) {
       pendingSinceMs_ = -1;
-      if (Convert(k, out)) return true;
+      // While the screen cannot be shown, keys and clicks would act unseen.
+      if (Convert(k, out) && !TooSmall()) return true;
       continue;
     }
     if (r == machine::TKeyDecoder::TResult::Empty) {
@@ -951,7 +952,7 @@ bool TTerminalDriver::DecodeOne(TRawInput& out, bool mayExpire) {
     if (pendingSinceMs_ < 0) pendingSinceMs_ = NowMs();
     if (!mayExpire && !closed_ && NowMs() - pendingSinceMs_ < escapeDelayMs_) return false;
     pendingSinceMs_ = -1;
-    if (decoder_.Expire(k) && Convert(k, out)) return true;
+    if (decoder_.Expire(k) && Convert(k, out) && !TooSmall()) return true;
   }
 }
 

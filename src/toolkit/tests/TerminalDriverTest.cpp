@@ -476,6 +476,13 @@ TEST_F(TPtyTest, ResizeIsReportedAndASmallTerminalGetsAMessage) {
     d->Flush(screen);
     const std::string shown = ReadMaster();
     EXPECT_EQ(shown.find("too small") != std::string::npos, s.small) << s.cols << "x" << s.rows;
+    // Keys typed at a screen that cannot be shown do nothing.
+    Type("k");
+    const bool got = d->WaitInput(ev, 100);
+    EXPECT_EQ(got, !s.small) << s.cols << "x" << s.rows;
+    if (got) {
+      EXPECT_EQ(ev.keyCode, 'k');
+    }
   }
   // Up to 50 rows when the program allows them.
   d->SetRowLimits(25, 50);
