@@ -555,10 +555,15 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
     if (host_.ReadFile(pipeOut, text) == 0) Out(text);
     host_.DeleteFile(pipeOut);
   }
-  if (err != 0) {
-    Line(err == 2 ? "Bad command or file name" : "Cannot execute " + LastPart(found));
-    return;
-  }
+  if (err == kRunNoInput)
+    Line("File not found - " + UpperText(req.stdinPath));
+  else if (err == kRunNoOutput)
+    Line("File creation error - " + UpperText(req.stdoutPath));
+  else if (err == kRunNotFound)
+    Line("Bad command or file name");
+  else if (err != 0)
+    Line("Cannot execute " + LastPart(found));
+  if (err != 0) return;
   errorLevel_ = code & 0xFF;
 }
 

@@ -378,7 +378,7 @@ int OpenRedirect(std::string_view dosPath, bool output, bool append) {
 std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   exitCode = 0;
   std::string program;
-  if (machine::Dos_HostPath(req.program, program) != 0) return machine::kErrFileNotFound;
+  if (machine::Dos_HostPath(req.program, program) != 0) return kRunNotFound;
   std::vector<std::string> argv;
   argv.push_back(program);
   for (const TProgramArg& a : req.args) {
@@ -394,11 +394,10 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   std::vector<std::string> envs = ProgramEnvironment(req.env ? *req.env : TEnvironment{}, hostPath_, hostOnly_);
 
   int inFd = -1, outFd = -1;
-  if (!req.stdinPath.empty() && (inFd = OpenRedirect(req.stdinPath, false, false)) < 0)
-    return machine::kErrFileNotFound;
+  if (!req.stdinPath.empty() && (inFd = OpenRedirect(req.stdinPath, false, false)) < 0) return kRunNoInput;
   if (!req.stdoutPath.empty() && (outFd = OpenRedirect(req.stdoutPath, true, req.appendOut)) < 0) {
     if (inFd >= 0) ::close(inFd);
-    return machine::kErrAccessDenied;
+    return kRunNoOutput;
   }
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -449,7 +448,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (n == static_cast<ssize_t>(sizeof childErr)) {
-      result = childErr == ENOENT ? machine::kErrFileNotFound : machine::kErrAccessDenied;
+      result = childErr == ENOENT ? kRunNotFound : kRunNotExecutable;
     } else if (WIFEXITED(status)) {
       exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

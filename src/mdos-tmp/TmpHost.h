@@ -36,6 +36,14 @@ struct TRunRequest {
   const TEnvironment* env = nullptr;
 };
 
+// Why a program did not start.
+enum : std::uint16_t {
+  kRunNotFound = 2,          // no such program file
+  kRunNotExecutable = 5,     // the file is no program the host can start
+  kRunNoInput = 0x100,       // the "<" file cannot be read
+  kRunNoOutput = 0x101,      // the ">" file cannot be made
+};
+
 struct TClock {
   int year = 1980, month = 1, day = 1, weekday = 2;  // weekday 0 = Sunday
   int hour = 0, minute = 0, second = 0, hundredths = 0;
@@ -76,7 +84,8 @@ class TTmpHost {
   virtual std::uint16_t DeleteFile(std::string_view path) = 0;
   virtual std::uint16_t RenameFile(std::string_view from, std::string_view to) = 0;
 
-  // Programs: runs one and gives its exit code. 2 when it cannot be started.
+  // Programs: runs one and gives its exit code, or a kRun... code when it
+  // could not be started.
   virtual std::uint16_t Run(const TRunRequest& req, int& exitCode) = 0;
   // A DOS file name for a pipe's temporary file (unique per call), in
   // directory `dir` (the TEMP variable; "" = the current directory).

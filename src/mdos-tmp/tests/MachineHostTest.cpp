@@ -72,15 +72,20 @@ TEST_F(MachineHostTest, AMissingOrBrokenProgramIsReported) {
   ASSERT_TRUE(m.WriteFile('C', "bin/broken.exe", "not a program"));
   ::chmod((m.Drive('C') + "/bin/broken.exe").c_str(), 0755);
   TRunRequest req;
-  req.program = "C:\\BIN\\BROKEN.EXE";
   int code = -1;
-  EXPECT_NE(host.Run(req, code), 0);
   req.program = "C:\\BIN\\NONE.EXE";
-  EXPECT_NE(host.Run(req, code), 0);
+  EXPECT_EQ(host.Run(req, code), kRunNotFound);
+  req.program = "C:\\BIN\\BROKEN.EXE";
+  EXPECT_EQ(host.Run(req, code), kRunNotExecutable);
   req.program = "C:\\BIN\\PROG.EXE";
   req.stdoutPath = "NUL";
   EXPECT_EQ(host.Run(req, code), 0);
   EXPECT_EQ(code, 7);
+  req.stdinPath = "C:\\NONE.TXT";
+  EXPECT_EQ(host.Run(req, code), kRunNoInput);
+  req.stdinPath = "";
+  req.stdoutPath = "C:\\NODIR\\OUT.TXT";
+  EXPECT_EQ(host.Run(req, code), kRunNoOutput);
 }
 
 }  // namespace
