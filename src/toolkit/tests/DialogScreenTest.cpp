@@ -295,3 +295,34 @@ TEST(DialogScreen, ShortOrEmptyDataRecordsLeaveTheRestAlone) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+TEST(DialogScreen, PlainHotLettersGoToTheInputLineAltLettersToTheButton) {
+  struct TCase {
+    std::vector<TKeyCode> keys;
+    TCommand end;
+    const char* text;
+  };
+  const std::vector<TCase> cases = {
+      {{'k', 'c', kbEsc}, cmCancel, "kc"},     // letters are typed, not hot keys
+      {{'x', kbAltK}, cmOK, "x"},              // Alt+letter presses from anywhere
+      {{kbTab, 'c'}, cmCancel, ""},            // from a button, the plain letter works
+      {{kbTab, 'k'}, cmOK, ""},
+  };
+  for (const TCase& c : cases) {
+    TScreenFixture f;
+    TDialog d(TRect(0, 0, 40, 10), "Hot");
+    auto* line = d.Add(std::make_unique<TInputLine>(TRect(2, 2, 20, 3), 10));
+    d.Add(std::make_unique<TButton>(TRect(2, 5, 12, 7), "O~K~", cmOK, bfDefault));
+    d.Add(std::make_unique<TButton>(TRect(14, 5, 26, 7), "~C~ancel", cmCancel, bfNormal));
+    line->Select();
+    for (TKeyCode k : c.keys) f.driver.Key(k);
+    EXPECT_EQ(f.app.desktop->ExecView(d), c.end) << "first key " << c.keys[0];
+    EXPECT_EQ(line->Text(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
