@@ -62,7 +62,7 @@ bool TCommandCollection::Insert(std::unique_ptr<TCommandItem> item) {
   return true;
 }
 
-void ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandCollection& catalogue) {
+bool ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandCollection& catalogue) {
   dirs = BuildCommandDirs(source.GetEnv("ZELK"), source.GetEnv("PATH"),
                           [&source](std::string_view d) { return source.FullPath(d); });
   command::TEnvLookup env = [&source](std::string_view name) { return source.GetEnv(name); };
@@ -84,10 +84,12 @@ void ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandColle
         if (!opened) item->excluded = true;
       }
       if (!item->excluded && (catalogue.DupMode() || !catalogue.ContainsEqual(*item))) {
+        if (catalogue.Full()) return false;
         catalogue.Insert(std::move(item));
       }
     }
   }
+  return true;
 }
 
 machine::BString<2> OwnerMarker(const mdos::TSecurityRecord& security, std::uint8_t userNo, std::uint8_t groupNo) {

@@ -62,6 +62,7 @@ class TCommandCollection {
   // already stored or the collection is full.
   bool Insert(std::unique_ptr<TCommandItem> item);
   bool ContainsEqual(const TCommandItem& item) const;
+  bool Full() const { return items_.size() >= kMaxItems; }
 
   int Count() const { return static_cast<int>(items_.size()); }
   const TCommandItem& At(int i) const { return *items_[static_cast<std::size_t>(i)]; }
@@ -95,7 +96,8 @@ class TCatalogueSource {
 };
 
 // Fills `dirs` from ZELK or PATH and `catalogue` with the listed files.
-void ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandCollection& catalogue);
+// Returns false when the catalogue ran full and the scan stopped early.
+bool ScanCommandDirs(TCatalogueSource& source, TCommandDirs& dirs, TCommandCollection& catalogue);
 
 // Two-character owner marker shown between name and description.
 machine::BString<2> OwnerMarker(const mdos::TSecurityRecord& security, std::uint8_t userNo, std::uint8_t groupNo);

@@ -16,6 +16,7 @@
 #include "toolkit/Menus.h"
 #include "tools/ToolToggle.h"
 #include "ui/DosScreen.h"
+#include "ui/MessageBox.h"
 #include "ui/Pause.h"
 #include "ui/StartupSettings.h"
 
@@ -115,10 +116,11 @@ TMenuApp::TMenuApp(TDisplayDriver& driver, TMenuHost& host)
   }
 
   TPleaseWaitWindow* wait = ShowPleaseWait("ZELK");
-  ScanCommandDirs(host_.CatalogueSource(), dirs_, catalogue_);
+  bool complete = ScanCommandDirs(host_.CatalogueSource(), dirs_, catalogue_);
   ui::Pause(30);
   ClosePleaseWait(wait);
   ui::Pause(10);
+  if (!complete) ui::MessageBox("Too many files.", ui::mfSorry | ui::mfOKButton);
 
   int row = size.y - 1;
   TMenuHost* h = &host_;

@@ -153,7 +153,11 @@ class FakeSource : public shell::TCatalogueSource {
     std::string p(path);
     std::string dir = p.substr(0, p.rfind('\\'));
     std::string name = p.substr(p.rfind('\\') + 1);
-    for (const FakeFile& f : dirs[dir]) {
+    auto& files = dirs[dir];
+    // The file just found is the usual one; look there first.
+    std::size_t start = (current_ == &files && pos_ > 0) ? pos_ - 1 : 0;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      const FakeFile& f = files[(start + k) % files.size()];
       if (f.name != name) continue;
       if (!f.openable) return false;
       opened.push_back(p);
@@ -333,6 +337,32 @@ TEST(CommandCatalogue, QuickSelect) {
   EXPECT_EQ(shell::QuickSelect(noE, 0, 'E').action, A::Consume);
   EXPECT_EQ(shell::QuickSelect(TCommandCollection{}, 0, 'W').action, A::Pass);
   EXPECT_EQ(shell::QuickSelect(TCommandCollection{}, 0, '?').action, A::Pass);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandCatalogue, FullCatalogueStopsTheScan) {
+  FakeSource src;
+  src.env = {{"ZELK", "C:\\A;C:\\B"}};
+  auto& a = src.dirs["C:\\A"];
+  for (std::size_t i = 0; i < TCommandCollection::kMaxItems + 5; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%07zu.BAT", i);
+    a.push_back({name, {}});
+  }
+  src.dirs["C:\\B"] = {{"LATE.BAT", {"REM never"}}};
+  TCommandDirs dirs;
+  TCommandCollection cat;
+  EXPECT_FALSE(shell::ScanCommandDirs(src, dirs, cat));
+  EXPECT_EQ(static_cast<std::size_t>(cat.Count()), TCommandCollection::kMaxItems);
+  EXPECT_EQ(src.patterns.size(), 1u);  // the second directory is not searched
+
+  src.dirs["C:\\A"].resize(3);
+  TCommandCollection small;
+  EXPECT_TRUE(shell::ScanCommandDirs(src, dirs, small));
+  EXPECT_EQ(small.Count(), 4);
 }
 
 }  // namespace
