@@ -13,6 +13,7 @@
 #include "machine/DosError.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
+#include "machine/Registry.h"
 #include "machine/SysdatLayout.h"
 
 namespace machine {
@@ -91,6 +92,10 @@ class TLockedQueue {
   THeader& H() { return h_; }
   int Fd() const { return fd_; }
   off_t SlotAt(unsigned i) const { return static_cast<off_t>(kHeader + std::size_t(i % h_.msgCount) * h_.msgLen); }
+  // Behind the slots: for each slot the writer's station + 1 (0 = unknown).
+  off_t StampAt(unsigned i) const {
+    return static_cast<off_t>(kHeader + std::size_t(h_.msgCount) * h_.msgLen + std::size_t(i % h_.msgCount) * 2);
+  }
 
  private:
   int fd_ = -1;
@@ -108,7 +113,13 @@ std::uint16_t BlockQueue(std::span<const std::uint8_t> qpb, std::string& name) {
   return kErrNone;
 }
 
-std::uint16_t ReadImpl(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer, bool remove) {
+// The station of the calling process's console, -1 when it has none.
+int OwnStation() {
+  int vc = OwnConsole();
+  return vc < 0 ? -1 : Machine().Config().StationOfConsole(static_cast<unsigned>(vc));
+}
+
+std::uint16_t ReadImpl(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer, bool remove, int* writer) {
   std::string name;
   if (std::uint16_t rc = BlockQueue(qpb, name)) return rc;
   TLockedQueue q(name);
@@ -117,6 +128,10 @@ std::uint16_t ReadImpl(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buff
   if (h.used == 0) return kQErrQueueEmpty;
   if (buffer.size() < h.msgLen) return kQErrNoQueueAccess;
   if (::pread(q.Fd(), buffer.data(), h.msgLen, q.SlotAt(h.head)) != h.msgLen) return kQErrNoQueueAccess;
+  if (writer) {
+    std::array<std::uint8_t, 2> stamp{};
+    *writer = ::pread(q.Fd(), stamp.data(), stamp.size(), q.StampAt(h.head)) == 2 ? GetWord(stamp, 0) - 1 : -1;
+  }
   if (remove) {
     h.head = static_cast<std::uint16_t>((h.head + 1) % h.msgCount);
     --h.used;
@@ -148,7 +163,7 @@ std::uint16_t Q_Make(std::span<const std::uint8_t> qd) {
   THeader h;
   h.msgLen = len;
   h.msgCount = count;
-  bool ok = WriteHeader(fd, h) && ::ftruncate(fd, static_cast<off_t>(kHeader + std::size_t(len) * count)) == 0;
+  bool ok = WriteHeader(fd, h) && ::ftruncate(fd, static_cast<off_t>(kHeader + std::size_t(len + 2) * count)) == 0;
   ::close(fd);
   if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
     ::unlink(tmp.c_str());
@@ -167,10 +182,12 @@ std::uint16_t Q_Open(std::span<std::uint8_t> qpb) {
   return kErrNone;
 }
 
-std::uint16_t Q_CRead(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer) { return ReadImpl(qpb, buffer, true); }
+std::uint16_t Q_CRead(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer, int* writerStation) {
+  return ReadImpl(qpb, buffer, true, writerStation);
+}
 
-std::uint16_t Q_CPeek(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer) {
-  return ReadImpl(qpb, buffer, false);
+std::uint16_t Q_CPeek(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer, int* writerStation) {
+  return ReadImpl(qpb, buffer, false, writerStation);
 }
 
 std::uint16_t Q_CWrite(std::span<std::uint8_t> qpb, std::span<const std::uint8_t> message) {
@@ -182,9 +199,12 @@ std::uint16_t Q_CWrite(std::span<std::uint8_t> qpb, std::span<const std::uint8_t
   if (h.used >= h.msgCount) return kQErrQueueFull;
   std::vector<std::uint8_t> slot(h.msgLen, 0);
   std::copy_n(message.begin(), std::min<std::size_t>(message.size(), h.msgLen), slot.begin());
-  if (::pwrite(q.Fd(), slot.data(), slot.size(), q.SlotAt(static_cast<unsigned>(h.head + h.used))) !=
-      static_cast<ssize_t>(slot.size()))
+  unsigned at = static_cast<unsigned>(h.head + h.used);
+  if (::pwrite(q.Fd(), slot.data(), slot.size(), q.SlotAt(at)) != static_cast<ssize_t>(slot.size()))
     return kQErrNoQueueBuffer;
+  std::array<std::uint8_t, 2> stamp{};
+  PutWord(stamp, 0, static_cast<std::uint16_t>(OwnStation() + 1));
+  if (::pwrite(q.Fd(), stamp.data(), stamp.size(), q.StampAt(at)) != 2) return kQErrNoQueueBuffer;
   ++h.used;
   if (!WriteHeader(q.Fd(), h)) return kQErrNoQueueBuffer;
   return kErrNone;

@@ -23,10 +23,13 @@ namespace machine {
 std::uint16_t Q_Make(std::span<const std::uint8_t> qd);
 std::uint16_t Q_Open(std::span<std::uint8_t> qpb);
 // Copies the oldest message into buffer (which holds at least the queue's
-// message length) and removes it.
-std::uint16_t Q_CRead(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer);
+// message length) and removes it. writerStation, when given, receives the
+// station of the console whose process wrote the message (-1 when that
+// process had no console): what the system knows of the sender, whatever
+// the message's text claims.
+std::uint16_t Q_CRead(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer, int* writerStation = nullptr);
 // As Q_CRead, but the message stays in the queue.
-std::uint16_t Q_CPeek(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer);
+std::uint16_t Q_CPeek(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buffer, int* writerStation = nullptr);
 // Appends one message (the queue's message length taken from the start of
 // message; a shorter message is padded with zeros).
 std::uint16_t Q_CWrite(std::span<std::uint8_t> qpb, std::span<const std::uint8_t> message);

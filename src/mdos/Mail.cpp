@@ -64,8 +64,9 @@ std::uint16_t Q_Open(unsigned station, TQueueBlock& block) {
   return Checked("Q_Open", machine::Q_Open(block), machine::kQErrNoSuchQueue);
 }
 
-std::uint16_t Q_CRead(TMailMessage& buffer, bool peek, TQueueBlock& block) {
-  std::uint16_t code = peek ? machine::Q_CPeek(block, buffer) : machine::Q_CRead(block, buffer);
+std::uint16_t Q_CRead(TMailMessage& buffer, bool peek, TQueueBlock& block, int* writerStation) {
+  std::uint16_t code =
+      peek ? machine::Q_CPeek(block, buffer, writerStation) : machine::Q_CRead(block, buffer, writerStation);
   return Checked("Q_CRead", code, machine::kQErrQueueEmpty);
 }
 
@@ -102,8 +103,9 @@ bool ReceiveMail() {
   // Without a usable own queue the mail functions are off for the run.
   if (Os().MailQueueStatus != 0) return false;
   TMailMessage buffer{};
-  if (Q_CRead(buffer, false, Os().OwnMailQueue) != 0) return false;
-  Os().MailRecvBuffer = MailTextOf(buffer);
+  int writer = -1;
+  if (Q_CRead(buffer, false, Os().OwnMailQueue, &writer) != 0) return false;
+  Os().MailRecvBuffer = VerifiedMailText(MailTextOf(buffer), writer);
   return true;
 }
 
@@ -111,6 +113,20 @@ std::string MailPrefix(unsigned station) {
   std::string number = std::to_string(station);
   if (number.size() < 2) number = " " + number;
   return number + " ";
+}
+
+std::string VerifiedMailText(std::string_view text, int writerStation) {
+  if (writerStation < 0) return std::string(text);
+  std::string truePrefix = MailPrefix(static_cast<unsigned>(writerStation));
+  if (text.substr(0, truePrefix.size()) == truePrefix) return std::string(text);
+  // The claimed prefix: an optional blank, one to three digits and a blank.
+  std::size_t i = text.starts_with(' ') ? 1 : 0;
+  std::size_t digits = 0;
+  while (i + digits < text.size() && digits < 3 && text[i + digits] >= '0' && text[i + digits] <= '9') ++digits;
+  std::size_t claimed = digits > 0 && i + digits < text.size() && text[i + digits] == ' ' ? i + digits + 1 : 0;
+  std::string out = truePrefix + std::string(text.substr(claimed));
+  if (out.size() > kMailMsgLen - 1) out.resize(kMailMsgLen - 1);
+  return out;
 }
 
 bool MailAcceptsChar(std::string_view line, char c) {
@@ -164,9 +180,10 @@ std::string MailIndicator() {
   bool waiting = false;
   if (os.MailQueueStatus == 0) {
     TMailMessage buffer{};
-    if (Q_CRead(buffer, true, os.OwnMailQueue) == 0) {
+    int writer = -1;
+    if (Q_CRead(buffer, true, os.OwnMailQueue, &writer) == 0) {
       waiting = true;
-      os.MailPeekBuffer = MailTextOf(buffer);
+      os.MailPeekBuffer = VerifiedMailText(MailTextOf(buffer), writer);
       os.MailSender = os.MailPeekBuffer.view().substr(0, 2);
     } else {
       os.MailSender.clear();

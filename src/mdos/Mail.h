@@ -32,7 +32,9 @@ std::uint16_t QueueErrorReport(std::string_view callName, std::uint16_t code);
 // unexpected ones.
 std::uint16_t Q_Make(std::string_view name8, std::uint16_t length, std::uint16_t count, TQueueDescriptor& qd);
 std::uint16_t Q_Open(unsigned station, TQueueBlock& block);
-std::uint16_t Q_CRead(TMailMessage& buffer, bool peek, TQueueBlock& block);
+// writerStation, when given, receives the station the system says wrote the
+// message (-1 unknown).
+std::uint16_t Q_CRead(TMailMessage& buffer, bool peek, TQueueBlock& block, int* writerStation = nullptr);
 std::uint16_t Q_CWrite(const TMailMessage& message, TQueueBlock& block);
 
 // Message bytes of a text (length byte, text, zeros) and the text back.
@@ -50,6 +52,10 @@ bool ReceiveMail();
 // The own station's number as a send-line prefix: right-aligned in two
 // columns (three digits from 100) and one blank.
 std::string MailPrefix(unsigned station);
+// A received line with its sender prefix replaced by the prefix of the
+// station that really wrote it, so that no copy can speak for another
+// station; unchanged when the writer is unknown (-1) or the prefix is true.
+std::string VerifiedMailText(std::string_view text, int writerStation);
 // Whether the line accepts one more typed character c.
 bool MailAcceptsChar(std::string_view line, char c);
 
