@@ -89,7 +89,7 @@ class TSysdatBuilder {
 
   // A process descriptor (with its memory chain and a drive table whose
   // every entry points to its own drive); returns the PD offset.
-  std::uint16_t AddPd(const TPdSpec& spec);
+  std::uint16_t AddPd(const TPdSpec& pd);
   // Maps drive `letter` of PD pd to physical drive `physical` ('A'..'Z'), or
   // removes the entry when physical is 0.
   void SetPdDrive(std::uint16_t pd, char letter, char physical);
