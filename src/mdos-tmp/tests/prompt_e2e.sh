@@ -89,7 +89,11 @@ prompt_back() {
 tmux -L "$sock" send-keys -t e2e 'CLS' Enter
 tmux -L "$sock" send-keys -t e2e 'LONG' Enter
 wait_for 'waiting now'
-sleep 0.3
+# Ctrl+C once the program runs under the command processor.
+for ((i = 0; i < 200; i++)); do
+  MDOS_MACHINE=$m "$mdos" --show | grep -Eq '^ +[0-9]+ sleep ' && break
+  sleep 0.1
+done
 tmux -L "$sock" send-keys -t e2e C-c
 wait_for 'Terminate batch job \(Y/N\)\?'
 tmux -L "$sock" send-keys -t e2e y
