@@ -36,6 +36,8 @@ link pager less more
 link ls ls
 link grep grep
 link df df
+link more more less
+link sort sort
 ln -s "$zelk2" "$osu/zelk2"
 ln -s "$mdos" "$osu/mdos"
 

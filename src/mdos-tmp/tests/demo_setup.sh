@@ -14,7 +14,7 @@ bash "${ZELK_SOURCE:?}/demo/setup.sh" "$run" "$mdos" "$build/src/main/zelk2"
 export MDOS_MACHINE=$run
 unset USERNAME GROUPNAME TEMP UTEMP MDOS_PATH
 
-for n in editor pager ls grep df zelk2 mdos; do
+for n in editor pager ls grep df more sort zelk2 mdos; do
   [ -L "$run/c/osutils/$n" ] || fail "C:\\OSUTILS has no $n"
 done
 show=$("$mdos" --show)
@@ -31,7 +31,7 @@ grep -q 'Password=yes' <<<"$("$mdos" --security 'C:\DATA\SECRET.TXT')" || fail "
 # What the command processor makes of them.
 printf '%s\r\n' '@ECHO OFF' 'PATH C:\ZELK;C:\OSUTILS' 'TYPE C:\DATA\SECRET.TXT' 'TYPE C:\DATA\SECRET.TXT;SESAME' \
   'CD C:\PRIVATE' 'CD C:\PRIVATE;SESAME' 'CD' 'CD \' 'XATTRIB C:\OTHERS\BUDGET.TXT /R=0000' \
-  'XATTRIB C:\DATA\NOTES.TXT /R=0DD0' 'CALL C:\ZELK\LIST.BAT -l' >"$run/c/check.bat"
+  'XATTRIB C:\DATA\NOTES.TXT /R=0DD0' 'CALL C:\ZELK\LIST.BAT -l' 'TYPE C:\DATA\FILES.LIS | SORT -r' >"$run/c/check.bat"
 out=$("$mdos" 'C:\CHECK.BAT' </dev/null | tr -d '\r')
 expect() { grep -Fq -- "$1" <<<"$out" || fail "missing '$1' in:
 $out"; }
@@ -44,4 +44,8 @@ expect 'C:\DATA\NOTES.TXT  Owner=1.1 (GUEST DEMO)  Rights=0DD0 rwd --- ---  Pass
 # LIST.BAT runs the host ls in the current directory (C:\).
 expect 'menu.bat'
 expect 'Press any key to continue . . .'
+# DOS users' pipes reach the host programs: sort gets the list on its input.
+sorted=$'C:\\DATA\\WELCOME.TXT\nC:\\DATA\\NOTES.TXT\nC:\\DATA\\LETTER.TXT'
+[[ "$out" == *"$sorted"* ]] || fail "no reverse-sorted list in:
+$out"
 echo ok
