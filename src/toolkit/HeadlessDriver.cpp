@@ -194,6 +194,15 @@ std::string THeadlessDriver::Row(int y) const { return Text(0, y, shown_.Width()
 
 std::string THeadlessDriver::RowUtf8(int y) const { return machine::Cp437ToUtf8(Row(y)); }
 
+std::string THeadlessDriver::Dump() const {
+  std::string out;
+  for (int y = 0; y < shown_.Height(); ++y) {
+    out += RowUtf8(y);
+    out += '\n';
+  }
+  return out;
+}
+
 std::string THeadlessDriver::Text(int x, int y, int width) const {
   std::string s;
   for (int i = x; i < x + width; ++i) {

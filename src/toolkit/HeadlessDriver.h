@@ -37,6 +37,8 @@ class THeadlessDriver : public TDisplayDriver {
   // ---- read back (the last flushed screen)
   std::string Row(int y) const;  // code page 437 bytes
   std::string RowUtf8(int y) const;
+  // The whole screen as UTF-8 rows, one per line (for failure messages).
+  std::string Dump() const;
   std::string Text(int x, int y, int width) const;
   std::uint8_t Attr(int x, int y) const;
   std::uint8_t Char(int x, int y) const;

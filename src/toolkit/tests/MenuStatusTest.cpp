@@ -132,7 +132,7 @@ TEST(MenuStatus, AltLetterOpensTheBoxAndEnterChoosesTheItem) {
   f.app.Run();
   ASSERT_EQ(f.app.got.size(), 1u);
   EXPECT_EQ(f.app.got[0], cmRun);
-  EXPECT_FALSE(f.driver.Contains("Usage")) << "the box is closed again";
+  EXPECT_FALSE(f.driver.Contains("Usage")) << "the box is closed again:\n" << f.driver.Dump();
 }
 
 TEST(MenuStatus, MenuNavigationTable) {
