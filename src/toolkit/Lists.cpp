@@ -217,7 +217,10 @@ void TListViewer::Draw() {
           a = selected;
         }
         b.MoveChar(x, ' ', a, w);
-        std::string t = GetText(item, w - 1);
+        // A one-column list scrolls sideways with its horizontal bar.
+        int indent = (numCols == 1 && hScrollBar != nullptr) ? std::max(0, hScrollBar->value) : 0;
+        std::string t = GetText(item, w - 1 + indent);
+        t.erase(0, std::min(t.size(), static_cast<std::size_t>(indent)));
         if (static_cast<int>(t.size()) > w - 1) t.resize(static_cast<std::size_t>(std::max(0, w - 1)));
         b.MoveStr(x + 1, t, 0);
       } else if (item == 0 && range == 0) {

@@ -409,3 +409,34 @@ TEST(Scroller, ArrowKeysScrollThroughTheWindowsScrollBar) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+class TWideList : public TListViewer {
+ public:
+  using TListViewer::TListViewer;
+  std::string GetText(int item, int maxLen) const override {
+    std::string t = "row" + std::to_string(item) + "-abcdefghijklmnopqrstuvwxyz";
+    return t.substr(0, static_cast<std::size_t>(maxLen));
+  }
+};
+
+TEST(ListViewer, HorizontalBarShiftsAOneColumnList) {
+  TScrollBar h(TRect(0, 5, 10, 6));
+  TWideList list(TRect(0, 0, 10, 5), 1, &h, nullptr);
+  list.SetRange(3);
+  h.SetParams(0, 0, 20, 5, 1);
+  auto row0 = [&] {
+    TScreenBuffer img = RenderView(list);
+    std::string s;
+    for (int x = 0; x < 10; ++x) s.push_back(static_cast<char>(img.At(x, 0).ch));
+    return s;
+  };
+  EXPECT_EQ(row0(), " row0-abcd");
+  h.SetValue(5);
+  EXPECT_EQ(row0(), " abcdefghi");
+}
+
+}  // namespace
+}  // namespace toolkit
