@@ -102,7 +102,8 @@ TEST(ExpandEnvVars, ReferenceRules) {
                       {"LONG", std::string(40, 'L')},
                       {"A B", "spaced"},
                       {"PERCENT", "100%"},
-                      {"DIGITREF", "%1"}});
+                      {"DIGITREF", "%1"},
+                      {"NEST", "<%X%>"}});
   struct Case {
     std::string in, out;
   };
@@ -120,6 +121,7 @@ TEST(ExpandEnvVars, ReferenceRules) {
       {"%PERCENT% done", "100% done"},                 // inserted "%" starts no name
       {"%DIGITREF%%X%", "%1%X%"},  // an inserted "%1" stops the rest
       {"no reference", "no reference"},
+      {"%NEST%!", "<xx>!"},  // references inside an inserted value are expanded too
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandEnvVars(c.in, env).view(), c.out) << c.in;
 }

@@ -494,3 +494,26 @@ TEST(MenuScreen, ChangeDirRunsTheWorkDirectoryDialogWithTheListCommandsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuScreen, ZoomedListWindowKeepsButtonsAtTheRightEdge) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  std::string before, after;
+  s.driver.Call([&] { before = s.driver.Row(4); }, 1).Key(kbAltF5, 1).Call([&] { after = s.driver.Row(3); }, 5);
+  s.Run();
+  // Zoomed to the whole desktop: the frame spans columns 0-79 from screen
+  // row 1; the path view grows, the buttons keep their distance to the edge.
+  TFrameRect f = FindFrame(s);
+  EXPECT_EQ(f.left, 0);
+  EXPECT_EQ(f.right, 79);
+  EXPECT_EQ(f.top, 1);
+  EXPECT_EQ(f.bottom, 23);
+  EXPECT_EQ(before.find("Execute"), 67u);
+  EXPECT_EQ(after.find("Execute"), 68u);
+  EXPECT_EQ(s.Text(1, 2, 14), " ZELK=C:\\ZELK;");
+  EXPECT_EQ(s.Text(71, 2, 5), "[F10]");
+}
+
+}  // namespace
