@@ -1,4 +1,4 @@
 @ECHO OFF
-REM Machine overview: stations, consoles, processes, queues
+REM Machine overview: consoles, processes, queues
 MDOS --show
 PAUSE
