@@ -74,4 +74,29 @@ wait_for "WELCOME: Read the welcome text"
 # Alt+X leaves the menu; the menu batch ends.
 tmux send-keys -t "$session" M-x
 wait_for "MDOS-ENDED-0"
+tmux kill-session -t "$session"
+
+# With file security the login is GUEST (group 1, user 1): files of other
+# owners carry a marker, the superuser's a rule, other users' a diamond.
+rm -rf "$work/m"
+"$mdos" --create "$work/m" --from "$demo" >/dev/null
+mkdir -p "$work/m/c/osutils" "$work/m/c/temp" "$work/m/c/mdos/mailbox"
+ln -s "$zelk2" "$work/m/c/osutils/zelk2"
+cat >>"$work/m/machine.toml" <<TOML
+
+[[user]]
+login = "$(id -un)"
+user = 1
+group = 1
+default_rights = 0x0000
+TOML
+MDOS_MACHINE="$work/m" "$mdos" --security 'C:\ZELK\SYSTAT.BAT' --owner SYSOP --rights 0000 >/dev/null
+MDOS_MACHINE="$work/m" "$mdos" --security 'C:\ZELK\CLOCK.BAT' --owner CLERK --rights 0000 >/dev/null
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP MDOS_MACHINE='$work/m' '$mdos' 'C:\\MENU.BAT'; sleep 60"
+wait_for "WELCOME: Read the welcome text"
+s=$(screen)
+grep -qF "SYSTAT:─Machine" <<<"$s" || fail "no superuser marker on SYSTAT"
+grep -qF "CLOCK:♦Date and time" <<<"$s" || fail "no owner marker on CLOCK"
+grep -qF "WELCOME: Read" <<<"$s" || fail "an own file got a marker"
 echo ok
