@@ -2,4 +2,3 @@
 REM Date and time
 DATE
 TIME
-PAUSE

@@ -1,5 +1,3 @@
 @ECHO OFF
 ; Disk space of the host
 DF -h .
-ECHO.
-PAUSE

@@ -4,5 +4,3 @@ IF "%1"=="" GOTO END
 GREP -i -n -r %1 D:\DOCS
 IF ERRORLEVEL 1 ECHO Not found: %1
 :END
-ECHO.
-PAUSE

@@ -1,4 +1,3 @@
 @ECHO OFF
 REM Machine overview: consoles, processes, queues
 MDOS --show
-PAUSE

@@ -1,5 +1,3 @@
 @ECHO OFF
 REM Read the welcome text
 TYPE C:\DATA\WELCOME.TXT
-ECHO.
-PAUSE
