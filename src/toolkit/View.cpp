@@ -757,11 +757,8 @@ void PaintView(TView& v, TPoint ownerOrigin, TRect clip, TScreenBuffer& screen, 
 TScreenBuffer RenderView(TView& v, bool mono) {
   TScreenBuffer screen(v.size.x + 2, v.size.y + 1);
   TPoint saveOrigin = v.origin;
-  TGroup* saveOwner = v.owner;
   v.origin = {0, 0};
-  TPoint base{};
-  if (saveOwner != nullptr) base = saveOwner->MakeGlobal({0, 0}) - saveOwner->MakeGlobal({0, 0});
-  PaintView(v, base, TRect(0, 0, screen.Width(), screen.Height()), screen, mono);
+  PaintView(v, {0, 0}, TRect(0, 0, screen.Width(), screen.Height()), screen, mono);
   v.origin = saveOrigin;
   return screen;
 }
