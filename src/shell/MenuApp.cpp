@@ -130,6 +130,9 @@ TMenuApp::TMenuApp(TDisplayDriver& driver, TMenuHost& host)
   clockView = Add(std::make_unique<session::TClockView>(
       TRect(session::kClockColumn, row, session::kClockColumn + 10, row + 1), [h] { return h->Now(); },
       [h] { return h->MailIndicator(); }));
+  // Both stay on the last row when the screen changes its height.
+  statusView->growMode = gfGrowLoY | gfGrowHiY;
+  clockView->growMode = gfGrowLoY | gfGrowHiY;
 
   TCommandListParts parts;
   auto window = MakeCommandListWindow(CommandListBounds(size, appendLine != nullptr), catalogue_, dirs_,
@@ -178,6 +181,7 @@ std::unique_ptr<TMenuBar> TMenuApp::InitMenuBar(const TRect& r) {
   // The title beside the bar, not selectable.
   titleView = Add(std::make_unique<TTitleView>(TRect(18, r.a.y, r.b.x, r.a.y + 1),
                                                TitleText() + host_.ConsoleId()));
+  titleView->growMode = gfGrowHiX;
   return std::make_unique<TMenuBar>(TRect(0, r.a.y, 18, r.a.y + 1), std::move(bar));
 }
 

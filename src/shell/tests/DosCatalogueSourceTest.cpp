@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "machine/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace {
@@ -72,6 +73,30 @@ TEST(DosCatalogueSource, ReadingFilesDoesNotEndTheSearch) {
   shell::ScanCommandDirs(source, dirs, cat);
   ASSERT_EQ(cat.Count(), 5);
   EXPECT_EQ(cat.At(4).description.view(), "file e");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DosCatalogueSource, EmptyEntryAndRelativeNamesUseTheCurrentDirectory) {
+  machine::TTestMachine m;
+  ASSERT_TRUE(m.WriteFile('C', "work/here.bat", "REM in the current directory\r\n"));
+  ASSERT_TRUE(m.WriteFile('C', "work/sub/deep.bat", "REM below it\r\n"));
+  ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
+  ScopedEnv zelk("ZELK", "C:\\NONE;;SUB");
+  shell::TDosCatalogueSource source;
+  shell::TCommandDirs dirs;
+  shell::TCommandCollection cat;
+  shell::ScanCommandDirs(source, dirs, cat);
+  ASSERT_EQ(dirs.count, 3);
+  EXPECT_EQ(dirs[2].view(), "C:\\WORK");
+  EXPECT_EQ(dirs[3].view(), "C:\\WORK\\SUB");
+  ASSERT_EQ(cat.Count(), 2);
+  EXPECT_EQ(cat.At(0).name.view(), "DEEP");
+  EXPECT_EQ(cat.At(0).dirIndex, 3);
+  EXPECT_EQ(cat.At(1).name.view(), "HERE");
+  EXPECT_EQ(cat.At(1).dirIndex, 2);
 }
 
 }  // namespace

@@ -517,3 +517,21 @@ TEST(MenuScreen, ZoomedListWindowKeepsButtonsAtTheRightEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuScreen, IndicatorsFollowTheLastRowWhenTheScreenGrows) {
+  TFakeHost host = StandardHost();
+  host.now = {10, 0, 0};
+  TMenuScreen s(host);
+  std::string clock, status;
+  s.driver.ResizeTo(80, 43, 1).Call([&] {
+    clock = s.driver.Text(69, 42, 10);
+    status = s.driver.Row(42);
+  }, 5);
+  s.Run();
+  EXPECT_EQ(clock, "10:00:00am");
+  EXPECT_NE(status.find("EXIT"), std::string::npos);
+}
+
+}  // namespace
