@@ -903,10 +903,20 @@ void TCommandProcessor::CmdType(std::string_view tail) {
 
 void TCommandProcessor::CmdCopy(std::string_view tail) {
   std::vector<std::string> names;
-  for (const std::string& a : SplitProgramArgs(tail))
-    if (!a.empty() && !a.starts_with("/")) names.push_back(a);
+  for (const std::string& a : SplitProgramArgs(tail)) {
+    if (a.empty() || a.starts_with("/")) continue;
+    // "A+B", "A + B" and "A +B" all name one joined source.
+    if (!names.empty() && (a.front() == '+' || names.back().back() == '+'))
+      names.back() += a;
+    else
+      names.push_back(a);
+  }
   if (names.empty()) {
     Line("Required parameter missing");
+    return;
+  }
+  if (names[0].find('+') != std::string::npos) {
+    CopyJoined(names[0], names.size() > 1 ? names[1] : std::string());
     return;
   }
   std::string src = names[0];
@@ -958,6 +968,43 @@ void TCommandProcessor::CmdCopy(std::string_view tail) {
   }
   bool joined = !dstIsDir && !HasWild(LastPart(dst)) && copied > 1;
   Line(Pad(std::to_string(joined ? 1 : copied), 9) + " file(s) copied");
+}
+
+void TCommandProcessor::CopyJoined(const std::string& sources, std::string dst) {
+  // As DOS joins text files: each part up to its Ctrl-Z, one after the other.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= sources.size()) {
+    std::size_t plus = sources.find('+', start);
+    std::string part = sources.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    if (!part.empty()) parts.push_back(part);
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  if (parts.empty()) {
+    Line("Required parameter missing");
+    return;
+  }
+  if (dst.empty()) dst = parts[0];  // no target: the others are added to the first
+  std::string joined;
+  for (const std::string& part : parts) {
+    std::string data;
+    if (std::uint16_t err = host_.ReadFile(part, data)) {
+      Line((err == 86 ? "Invalid password - " : err == 5 ? "Access denied - " : "File not found - ") +
+           UpperText(part.substr(0, part.find(';'))));
+      Line("        0 file(s) copied");
+      return;
+    }
+    std::size_t eof = data.find('\x1A');
+    if (eof != std::string::npos) data.resize(eof);
+    joined += data;
+  }
+  if (host_.WriteFile(dst, joined, false) != 0) {
+    Line("File creation error - " + UpperText(dst));
+    Line("        0 file(s) copied");
+    return;
+  }
+  Line("        1 file(s) copied");
 }
 
 void TCommandProcessor::CmdDel(std::string_view tail) {

@@ -85,6 +85,7 @@ class TCommandProcessor {
   void CmdDir(std::string_view tail);
   void CmdType(std::string_view tail);
   void CmdCopy(std::string_view tail);
+  void CopyJoined(const std::string& sources, std::string dst);
   void CmdDel(std::string_view tail);
   void CmdRen(std::string_view tail);
   void CmdXattrib(std::string_view tail);

@@ -82,6 +82,25 @@ TEST_F(BuiltIns, CopyToDirectoryTemplateAndOntoItself) {
   }
 }
 
+TEST_F(BuiltIns, CopyJoinsPartsAtTheirCtrlZ) {
+  struct Case {
+    const char* line;
+    const char* output;
+    const char* file;
+    const char* content;
+  } cases[] = {
+      {"COPY DOCS\\A.TXT+DOCS\\B.TXT BOTH.TXT", "        1 file(s) copied|", "C:\\BOTH.TXT", "alpha|bravo|"},
+      {"COPY DOCS\\B.TXT + DOCS\\A.TXT BOTH.TXT", "        1 file(s) copied|", "C:\\BOTH.TXT", "bravo|alpha|"},
+      {"COPY DOCS\\B.TXT +DOCS\\NOTE.DOC", "        1 file(s) copied|", "C:\\DOCS\\B.TXT", "bravo|note"},
+      {"COPY DOCS\\A.TXT+NONE.TXT X.TXT", "File not found - NONE.TXT|        0 file(s) copied|", "C:\\X.TXT",
+       "<missing>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.line), c.output) << c.line;
+    EXPECT_EQ(Flat(host.FileText(c.file)), c.content) << c.line;
+  }
+}
+
 TEST_F(BuiltIns, EmptyQuotedNamesAreNoNames) {
   EXPECT_EQ(Run("COPY \"\" \"\""), "Required parameter missing|");
   EXPECT_EQ(Run("DEL \"\""), "Required parameter missing|");
