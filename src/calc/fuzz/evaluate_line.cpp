@@ -38,8 +38,11 @@ class TFuzzHost final : public calc::TCalcHost {
     return true;
   }
   void Bell() override {}
-  void Exit(int code, std::string_view) override {
+  // The two ways a line may end the program: an expansion beyond 255
+  // characters (no message) and a recursive macro.
+  void Exit(int code, std::string_view message) override {
     if (code != 5) std::abort();
+    if (!message.empty() && !message.starts_with("\a\r\nRekursion: ")) std::abort();
   }
 };
 
