@@ -1,6 +1,8 @@
 #include "command/ParameterDialogs.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "command/CommandText.h"
 #include "command/DialogInstructions.h"
@@ -181,6 +183,30 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
   return true;
 }
 
+std::string MatchingFilesText(std::string_view pattern, std::size_t maxChars) {
+  std::vector<std::string> names;
+  machine::TSearchRec rec;
+  constexpr std::uint8_t kNormalAndReadOnly = 0x21;
+  for (std::uint16_t code = machine::Dos_FindFirst(pattern, kNormalAndReadOnly, rec); code == 0;
+       code = machine::Dos_FindNext(rec)) {
+    names.push_back(rec.Name());
+  }
+  if (names.empty()) return "(none)";
+  std::sort(names.begin(), names.end());
+  constexpr std::string_view kMore = " ...";
+  std::string text;
+  for (const std::string& n : names) {
+    std::size_t add = n.size() + (text.empty() ? 0 : 1);
+    if (text.size() + add + kMore.size() > maxChars) {
+      text += kMore;
+      break;
+    }
+    if (!text.empty()) text += ' ';
+    text += n;
+  }
+  return text;
+}
+
 TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, std::string_view label,
                             std::uint16_t options, std::string& fullName) {
   TDesktop* desk = Desktop();
@@ -190,7 +216,8 @@ TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, st
   auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 44, 4), 79));
   d.Add(std::make_unique<THistory>(TRect(44, 3, 47, 4), input, kFileNameHistory));
   d.Add(std::make_unique<TLabel>(TRect(2, 2, 44, 3), std::string(label), input));
-  d.Add(std::make_unique<TStaticText>(TRect(3, 5, 58, 6), "Files: " + std::string(pattern)));
+  d.Add(std::make_unique<TStaticText>(TRect(3, 5, 46, 6), "Files " + std::string(pattern) + ":"));
+  d.Add(std::make_unique<TStaticText>(TRect(3, 6, 46, 10), MatchingFilesText(pattern, 160)));
   // The buttons of the file selection dialog that a plain input can offer.
   TRect r(47, 2, 58, 4);
   d.Add(std::make_unique<TButton>(r, "O~K~", cmFileOk, bfDefault));

@@ -98,12 +98,16 @@ bool FileNameParameter(std::string_view pattern, std::string_view title, std::st
                        std::uint16_t options, machine::Str255& value, const TParameterContext& ctx);
 
 // Interim stand-in for the file selection dialog: a plain input dialog for
-// the name (history 102), with "~e~mpty" and "~@~.LIS" buttons when the
-// options ask for them. A relative name is taken relative to the current
+// the name (history 102) that lists the files matching the pattern, with
+// "~@~.LIS", "~W~ild*" and "~e~mpty" buttons when the options ask for them. A relative name is taken relative to the current
 // directory and expanded to a full DOS path. Returns the ending command
 // (cmCancel when the user cancelled) and the full name, or the empty marker.
 toolkit::TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, std::string_view label,
                                      std::uint16_t options, std::string& fullName);
+
+// The names of the files that match a pattern (relative to the current
+// directory), joined by blanks, cut with "..." to at most maxChars.
+std::string MatchingFilesText(std::string_view pattern, std::size_t maxChars);
 
 // The parameter line of a command file that uses %1 without instructions,
 // 68 x 18 centred; the line comes back trimmed. False on Cancel.

@@ -298,6 +298,32 @@ TEST(FileNameParameter, InterimQuestionOnTheMachine) {
   }
 }
 
+TEST(FileNameParameter, InterimQuestionListsTheMatchingFiles) {
+  machine::TTestMachine m;
+  ASSERT_TRUE(m.WriteFile('C', "work/b.txt", "x"));
+  ASSERT_TRUE(m.WriteFile('C', "work/a.txt", "x"));
+  ASSERT_TRUE(m.WriteFile('C', "work/c.doc", "x"));
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(m.WriteFile('C', "many/file" + std::to_string(i) + ".dat", "x"));
+  ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
+  EXPECT_EQ(command::MatchingFilesText("*.TXT", 160), "A.TXT B.TXT");
+  EXPECT_EQ(command::MatchingFilesText("C:\\WORK\\*.*", 160), "A.TXT B.TXT C.DOC");
+  EXPECT_EQ(command::MatchingFilesText("*.XYZ", 160), "(none)");
+  EXPECT_EQ(command::MatchingFilesText("Q:\\*.*", 160), "(none)");
+  std::string many = command::MatchingFilesText("C:\\MANY\\*.DAT", 60);
+  EXPECT_LE(many.size(), 60u);
+  EXPECT_TRUE(many.starts_with("FILE0.DAT FILE1.DAT FILE10.DAT")) << many;
+  EXPECT_TRUE(many.ends_with(" ...")) << many;
+
+  TDialogFixture f;
+  const TPoint o = Origin(60, 12);
+  TParameterContext ctx{"WORD", "C>WORD ", "C:\\WORK"};
+  bool listed = false;
+  f.driver.Call([&] { listed = f.driver.Text(o.x + 3, o.y + 6, 11) == "A.TXT B.TXT"; }, kLater).Key(kbEsc);
+  machine::Str255 value;
+  EXPECT_FALSE(command::FileNameParameter("*.TXT", "Filename for WORD.BAT", "Text", 0x0011, value, ctx));
+  EXPECT_TRUE(listed);
+}
+
 TEST(FileNameParameter, InterimQuestionRefusesWildcardsAndEmptyNames) {
   machine::TTestMachine m;
   TDialogFixture f;
