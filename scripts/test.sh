@@ -17,8 +17,7 @@ bash scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-shopt -s nullglob
-for fuzzer in build-asan/fuzz_*; do
+for fuzzer in $(find build-asan -name 'fuzz_*' -type f -perm -u+x | sort); do
   echo "== fuzz ${fuzzer##*/} (30 s)"
   corpus=$(mktemp -d)
   ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time=30 -rss_limit_mb=1024 -timeout=5 "$corpus" 2>&1 | tail -n 3
