@@ -237,6 +237,13 @@ TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, st
       return cmFileOk;
     }
     std::string name = TrimBlanks(input->Text()).str();
+    // A file password typed after the name travels with it, as the system
+    // expects (";" and the password); expanding the name would drop it.
+    std::string password;
+    if (std::size_t semi = name.find(';'); semi != std::string::npos) {
+      password = mdos::UpperCase(name.substr(semi));
+      name.resize(semi);
+    }
     std::string message;
     std::string full;
     if (name.empty()) {
@@ -248,7 +255,7 @@ TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, st
     }
     if (message.empty()) {
       HistoryAdd(kFileNameHistory, name);
-      fullName = full;
+      fullName = full + password;
       return c;
     }
     ui::MessageBox(message, ui::mfError | ui::mfOKButton);

@@ -282,6 +282,9 @@ TEST(FileNameParameter, InterimQuestionOnTheMachine) {
       {"\\Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEnter); }, true,
        "C:\\WORK\\A.TXT"},
       {"Text file", 0x0031, [](THeadlessDriver& d) { d.Key(kbAltE, kLater); }, true, "\x1B"},
+      // A file password stays with the name.
+      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt;pw", kLater).Key(kbEnter); }, true,
+       "A.TXT;PW"},
       {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEsc); }, false, "before"},
       // The list-file button puts "@" in front.
       {"@List", 0x0011, [&o](THeadlessDriver& d) { d.Keys("a.txt", kLater).Click(o.x + 50, o.y + 4); }, true,
