@@ -99,9 +99,11 @@ bool FileNameParameter(std::string_view pattern, std::string_view title, std::st
 
 // Interim stand-in for the file selection dialog: a plain input dialog for
 // the name (history 102) that lists the files matching the pattern, with
-// "~@~.LIS", "~W~ild*" and "~e~mpty" buttons when the options ask for them. A relative name is taken relative to the current
-// directory and expanded to a full DOS path. Returns the ending command
-// (cmCancel when the user cancelled) and the full name, or the empty marker.
+// "~@~.LIS", "~W~ild*" and "~e~mpty" buttons when the options ask for them.
+// A relative name is taken relative to the current directory and expanded
+// to a full DOS path; a ";" and file password typed after the name stay
+// with it. Returns the ending command (cmCancel when the user cancelled)
+// and the full name, or the empty marker.
 toolkit::TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, std::string_view label,
                                      std::uint16_t options, std::string& fullName);
 
