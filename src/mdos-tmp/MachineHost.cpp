@@ -42,6 +42,22 @@ void RestoreTerminal() {
   if (gHaveSavedTerm) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerm);
 }
 
+// A signal that ends the process leaves the terminal as it was found (a key
+// question may have it in raw mode just then).
+void OnFatal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void SetFatalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnFatal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
 std::string Str(std::string_view s) { return std::string(s); }
 
 // The user file of the machine's system directory, read afresh each time.
@@ -172,6 +188,7 @@ void TMachineHost::InstallBreakHandler() {
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gSavedTerm) == 0) gHaveSavedTerm = true;
   haveTerminal_ = gHaveSavedTerm;
   SetBreakHandler();
+  SetFatalHandlers();
 }
 
 void TMachineHost::Write(std::string_view text) {

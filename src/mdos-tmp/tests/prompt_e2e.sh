@@ -4,7 +4,8 @@
 # output appears, ERRORLEVEL is its exit code, the prompt comes back, and
 # EXIT ends mdos with code 0. Ctrl+C during a program asks whether to stop
 # the batch; a program that leaves the terminal raw and silent hands it
-# back as it was.
+# back as it was, and so does mdos when it is killed while a key question
+# holds the terminal raw.
 set -euo pipefail
 mdos=${ZELK_BUILD:?}/src/mdos-tmp/mdos
 [ -x "$mdos" ] || { echo "FAIL: $mdos is not built"; exit 1; }
@@ -40,6 +41,7 @@ printf '#!/bin/sh\nexec sleep 60\n' >"$m/c/bin/wait"
 printf '#!/bin/sh\nstty raw -echo\n' >"$m/c/bin/noecho"
 chmod +x "$m/c/bin/showfile" "$m/c/bin/wait" "$m/c/bin/noecho"
 printf '@ECHO OFF\r\nECHO waiting now\r\nWAIT\r\nECHO after the wait\r\n' >"$m/c/long.bat"
+printf '@ECHO OFF\r\nPAUSE\r\n' >"$m/c/pause.bat"
 printf '@ECHO OFF\r\nECHO looping now\r\n:AGAIN\r\nSET X=1\r\nGOTO AGAIN\r\n' >"$m/c/loop.bat"
 printf '@ECHO OFF\r\nECHO batch starts\r\nSHOWFILE C:\\DATA\\HELLO.TXT\r\nIF ERRORLEVEL 3 IF NOT ERRORLEVEL 4 ECHO errorlevel is 3\r\n' >"$m/c/run.bat"
 
@@ -127,4 +129,21 @@ wait_for '^typed$'
 
 tmux -L "$sock" send-keys -t e2e 'EXIT' Enter
 wait_for 'mdos ended rc=0'
+
+tmux -L "$sock" new-session -d -s killed -x 100 -y 30 \
+  "env MDOS_MACHINE='$m' '$mdos' 'C:\\PAUSE.BAT'; stty -a >'$work/stty'; sleep 30"
+for ((i = 0; i < 200; i++)); do
+  tmux -L "$sock" capture-pane -p -t killed | grep -q 'Press any key' && break
+  sleep 0.1
+done
+pid=$(MDOS_MACHINE=$m "$mdos" --show | sed -n 's/^    VC [0-9]*: Tmp[0-9]* (pid \([0-9]*\))$/\1/p' | head -n 1)
+[ -n "$pid" ] || { echo "FAIL: no command processor holds a console"; exit 1; }
+sleep 0.2
+kill -TERM "$pid"
+for ((i = 0; i < 200; i++)); do
+  [ -s "$work/stty" ] && break
+  sleep 0.1
+done
+grep -Eq '(^| )icanon( |$)' "$work/stty" && grep -Eq '(^| )echo( |$)' "$work/stty" ||
+  { echo "FAIL: the terminal stayed raw after mdos was killed:"; cat "$work/stty"; exit 1; }
 echo "ok"
