@@ -97,6 +97,53 @@ std::string DateTimeColumns(std::uint32_t dt) {
 
 constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
+// What "/?" after a built-in command shows.
+struct TUsage {
+  const char* name;
+  const char* text;
+};
+constexpr TUsage kUsage[] = {
+    {"BREAK", "BREAK [ON | OFF]   Ctrl+C is always checked between batch lines."},
+    {"CALL", "CALL name [parameters]   Runs a batch file and comes back."},
+    {"CD", "CD [drive:][path]   Shows or changes the current directory (CD .. goes up)."},
+    {"CHDIR", "CHDIR [drive:][path]   Shows or changes the current directory."},
+    {"CLS", "CLS   Clears the screen."},
+    {"COPY", "COPY source [target]   Copies files (wildcards); COPY A+B [target] joins them."},
+    {"DATE", "DATE   Shows the date."},
+    {"DEL", "DEL name   Deletes files (wildcards; *.* asks first)."},
+    {"DIR", "DIR [drive:][path][name] [/W] [/P]   Lists files; /W wide, /P page by page."},
+    {"ECHO", "ECHO [ON | OFF | text]   ECHO. writes an empty line."},
+    {"ERASE", "ERASE name   Deletes files (wildcards; *.* asks first)."},
+    {"EXIT", "EXIT [code]   Ends the command processor."},
+    {"FOR", "FOR %V IN (set) DO command   Runs the command for each item (wildcards expand)."},
+    {"GOTO", "GOTO label   Goes on at the line :label of the batch file."},
+    {"IF", "IF [NOT] ERRORLEVEL n | EXIST name | a==b command   ERRORLEVEL n: at least n."},
+    {"MD", "MD path   Makes a directory."},
+    {"MKDIR", "MKDIR path   Makes a directory."},
+    {"PATH", "PATH [dir;dir...] | PATH ;   Shows, sets or clears the command search path."},
+    {"PAUSE", "PAUSE   Waits for a key."},
+    {"PROMPT", "PROMPT [text]   $P path, $G >, $N drive, $D date, $T time, $_ new line."},
+    {"RD", "RD path   Removes an empty directory."},
+    {"REM", "REM [comment]"},
+    {"REN", "REN name newname   Renames files (wildcards: REN *.TXT *.BAK)."},
+    {"RENAME", "RENAME name newname   Renames files."},
+    {"RMDIR", "RMDIR path   Removes an empty directory."},
+    {"SET", "SET [name=[value]]   Shows, sets or (with no value) clears variables."},
+    {"SHIFT", "SHIFT   Moves the batch parameters down by one (%1 becomes %0)."},
+    {"TIME", "TIME   Shows the time."},
+    {"TYPE", "TYPE name   Shows a text file (name;password for a protected one)."},
+    {"VER", "VER   Shows the version."},
+    {"VERIFY", "VERIFY [ON | OFF]   Shows or sets the verify switch."},
+    {"VOL", "VOL [drive:]   Shows the volume label."},
+    {"XATTRIB", "XATTRIB name [/R=hhhh] [/O=owner] [/P=password]   Shows and sets file security."},
+};
+
+const char* UsageOf(std::string_view name) {
+  for (const TUsage& u : kUsage)
+    if (name == u.name) return u.text;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- output and input -------------------------------------------------------
@@ -363,6 +410,10 @@ void TCommandProcessor::ExecuteCommand(std::string_view text) {
   std::string_view tail = cw.tail;
   std::string_view arg = TrimView(tail);
   if (w == "REM") return;
+  if (w != "ECHO" && arg.starts_with("/?")) {
+    if (const char* usage = UsageOf(w)) Line(usage);
+    return;
+  }
   if (w == "ECHO") return CmdEcho(tail);
   if (w == "IF") return CmdIf(tail);
   if (w == "FOR") return CmdFor(tail);

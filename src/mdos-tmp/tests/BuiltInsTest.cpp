@@ -161,6 +161,13 @@ TEST_F(BuiltIns, XattribNeedsSecurityAndChecksItsSwitches) {
   EXPECT_EQ(Run("XATTRIB DOCS\\A.TXT /Q"), "Invalid switch - /Q|");
 }
 
+TEST_F(BuiltIns, SlashQuestionMarkShowsUsageAndDoesNothing) {
+  EXPECT_EQ(Run("DIR /?"), "DIR [drive:][path][name] [/W] [/P]   Lists files; /W wide, /P page by page.|");
+  EXPECT_EQ(Run("DEL /?"), "DEL name   Deletes files (wildcards; *.* asks first).|");
+  EXPECT_TRUE(host.HasFile("C:\\DOCS\\A.TXT"));
+  EXPECT_EQ(Run("ECHO /?"), "/?|");  // ECHO writes what it is given
+}
+
 TEST_F(BuiltIns, DateTimeVerAndVolShowOnly) {
   EXPECT_EQ(Run("DATE"), "Current date is Tue 12-22-2026|");
   EXPECT_EQ(Run("TIME"), "Current time is 14:05:09.00|");
