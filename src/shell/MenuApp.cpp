@@ -106,12 +106,12 @@ TMenuApp::TMenuApp(TDisplayDriver& driver, TMenuHost& host)
 
   // The information lines, behind every window.
   std::string path = InfoLineText(" PATH=", host_.Env("PATH"));
-  int lineWidth = std::min<int>(static_cast<int>(path.size()) + 1, 80);
+  int lineWidth = std::min<int>(static_cast<int>(path.size()) + 1, size.x);
   pathLine = desktop->Add(std::make_unique<TStaticText>(TRect(0, 0, lineWidth, 1), path));
   std::string append = host_.AppendPath();
   if (!append.empty()) {
     std::string text = InfoLineText(" APPEND=", append);
-    lineWidth = std::min<int>(static_cast<int>(text.size()) + 1, 80);
+    lineWidth = std::min<int>(static_cast<int>(text.size()) + 1, size.x);
     appendLine = desktop->Add(std::make_unique<TStaticText>(TRect(0, 1, lineWidth, 2), text));
   }
 
