@@ -4,28 +4,8 @@
 # names itself ends the program with exit code 5 and its message on the
 # normal screen.
 set -u
-build=${ZELK_BUILD:?}
-command -v tmux > /dev/null || { echo "tmux is missing"; exit 1; }
-work=$(mktemp -d)
-sock="zelk-calc-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-checks=0
-check() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-pane() { tmux -L "$sock" capture-pane -p -t t; }
-# wait_for TEXT: up to 10 s until the pane shows TEXT.
-wait_for() {
-  for _ in $(seq 100); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "${ZELK_SOURCE:?}/scripts/e2e.sh"
+e2e_init calc
 # The value bytes (offset 52, 10 bytes) of the result file, in hex.
 stored() { od -A n -t x1 -j 52 -N 10 "$work/c/tmp/calc.\$\$\$" 2>/dev/null | tr -d ' \n'; }
 # The calculator's result line without its frame: the row below "Result:".
@@ -45,48 +25,29 @@ wait_stored() {
   return 1
 }
 
-mkdir -p "$work/c/tmp"
-cat > "$work/machine.toml" <<TOML
-ticks_per_second = 1000
-lastdrive = "Z"
-[security]
-enabled = false
-[[drive]]
-letter = "C"
-path = "$work/c"
-kind = "fixed"
-[[drive]]
-letter = "Z"
-path = "$build/src/main"
-kind = "fixed"
-[[station]]
-consoles = 4
-TOML
+e2e_machine
 
-tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
-  "env TERM=xterm-256color MDOS_MACHINE=$work $build/src/mdos-tmp/mdos; sleep 30"
-wait_for "C>" || echo "no prompt"
-tmux -L "$sock" send-keys -t t 'SET TEMP=C:\TMP' Enter 'SET CONSOLE=1' Enter 'SET DODUDIZ=1' Enter
-tmux -L "$sock" send-keys -t t 'SET FOO=FOO+1' Enter 'ECHO MARK-BEFORE-MENU' Enter
+e2e_start
+keys 'SET TEMP=C:\TMP' Enter 'SET CONSOLE=1' Enter 'SET DODUDIZ=1' Enter
+keys 'SET FOO=FOO+1' Enter 'ECHO MARK-BEFORE-MENU' Enter
 wait_for "MARK-BEFORE-MENU" || true
-tmux -L "$sock" send-keys -t t 'Z:\ZELK2' Enter
+keys 'Z:\ZELK2' Enter
 check "the menu takes the screen" wait_for "CalcF8"
-tmux -L "$sock" send-keys -t t F8
+keys F8
 check "F8 opens the calculator" wait_for "Desktop Calculator"
-tmux -L "$sock" send-keys -t t '2*3' Enter
+keys '2*3' Enter
 # 6 as an 80-bit extended real, least significant byte first.
 check "2*3 shows 6" wait_result 6
 check "2*3 stores 6 in the result file" wait_stored 00000000000000c00140
-tmux -L "$sock" send-keys -t t '$+1' Enter
+keys '$+1' Enter
 check "\$+1 shows 7" wait_result 7
 check "\$+1 stores 7" wait_stored 00000000000000e00140
-tmux -L "$sock" send-keys -t t 'FOO' Enter
+keys 'FOO' Enter
 check "a self-naming macro ends the program with its message" wait_for "Rekursion: FOO"
 check "the message is on the normal screen" test "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 0
 check "the screen from before is back" wait_for "MARK-BEFORE-MENU"
-tmux -L "$sock" send-keys -t t 'IF ERRORLEVEL 6 ECHO LEVEL-TOO-HIGH' Enter 'IF ERRORLEVEL 5 ECHO LEVEL-FIVE' Enter
+keys 'IF ERRORLEVEL 6 ECHO LEVEL-TOO-HIGH' Enter 'IF ERRORLEVEL 5 ECHO LEVEL-FIVE' Enter
 check "exit code 5" wait_for "LEVEL-FIVE"
 check "exit code not above 5" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q '^LEVEL-TOO-HIGH'"
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+e2e_summary

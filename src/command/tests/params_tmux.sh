@@ -4,62 +4,18 @@
 # answers; Esc in a dialog starts nothing; a file that uses %1 without a
 # section gets the parameter line; Alt+H shows a file's help.
 set -u
-build=${ZELK_BUILD:?}
-command -v tmux > /dev/null || { echo "tmux is missing"; exit 1; }
-work=$(mktemp -d)
-sock="zelk-command-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-checks=0
-check() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-    tmux -L "$sock" capture-pane -p -t t | sed 's/^/     | /'
-  fi
-}
-pane() { tmux -L "$sock" capture-pane -p -t t; }
-keys() { tmux -L "$sock" send-keys -t t "$@"; }
-# wait_for TEXT: up to 10 s until the pane shows TEXT.
-wait_for() {
-  for _ in $(seq 100); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "${ZELK_SOURCE:?}/scripts/e2e.sh"
+e2e_init command
 aux=$work/c/tmp/aux1.bat
 
-mkdir -p "$work/c/tmp" "$work/c/zelk" "$work/c/work"
+mkdir -p "$work/c/zelk" "$work/c/work"
 # F8h separates the yes-value from the no-value.
 printf '@ECHO OFF\r\nREM Write a letter\r\n:BEGINHELP\r\nREM Writes a letter in the work directory.\r\n:ENDHELP\r\nREM BEGINPARAMS\r\nREM -CD C:\\WORK\r\nREM ^Your name\r\nREM /Make a backup?^/B\xf8/N\r\nREM #'"'"'*.TXT'"'"'Text file\r\nREM _Password\r\nREM ENDPARAMS\r\nECHO ARGS=%%1 %%2 %%3 %%4\r\n' > "$work/c/zelk/word.bat"
 printf '@ECHO OFF\r\nREM Show a file\r\nTYPE %%1\r\n' > "$work/c/zelk/hello.bat"
 printf 'Dear Anna\r\n' > "$work/c/work/letter.txt"
-cat > "$work/machine.toml" <<TOML
-ticks_per_second = 1000
-lastdrive = "Z"
-[security]
-enabled = false
-[[drive]]
-letter = "C"
-path = "$work/c"
-kind = "fixed"
-[[drive]]
-letter = "Z"
-path = "$build/src/main"
-kind = "fixed"
-[[station]]
-consoles = 4
-TOML
+e2e_machine
 
-tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 -c "$work/c" \
-  "env TERM=xterm-256color MDOS_MACHINE=$work $build/src/mdos-tmp/mdos; sleep 30"
-wait_for "C>" || echo "no prompt"
+e2e_start
 keys 'SET TEMP=C:\TMP' Enter 'SET CONSOLE=1' Enter 'SET DODUDIZ=1' Enter 'SET ZELK=C:\ZELK' Enter
 keys 'CD C:\' Enter 'Z:\ZELK2' Enter
 check "the menu lists the command files" wait_for "Write a letter"
@@ -120,5 +76,4 @@ check "the hand-over types the line" wait_for "C>HELLO C:\\WORK\\LETTER.TXT"
 check "the auxiliary batch passes the trimmed line" grep -qxF $'CALL C:\\ZELK\\HELLO.BAT C:\\WORK\\LETTER.TXT\r' "$aux"
 check "and pauses afterwards" grep -qxF $'PAUSE\r' "$aux"
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+e2e_summary

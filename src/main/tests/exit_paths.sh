@@ -3,30 +3,11 @@
 # processor: usage, environment errors, the restore-directory batch and where
 # the console's files go.
 set -u
-build=${ZELK_BUILD:?}
-mdos=$build/src/mdos-tmp/mdos
+source "${ZELK_SOURCE:?}/scripts/e2e.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-
 mkdir -p "$work/c/tmp" "$work/c/work/tmp" "$work/c/u"
-cat > "$work/machine.toml" <<TOML
-ticks_per_second = 10000
-lastdrive = "Z"
-[security]
-enabled = false
-[[drive]]
-letter = "C"
-path = "$work/c"
-kind = "fixed"
-[[drive]]
-letter = "Z"
-path = "$build/src/main"
-kind = "fixed"
-[[station]]
-consoles = 4
-TOML
+e2e_machine 10000
 
 # run NAME "SET lines..." "ZELK2 arguments": runs the program from a batch file
 # in C:\WORK with stdout to C:\<NAME>.OUT; sets $rc and $out.
@@ -40,13 +21,6 @@ run() {
   "$mdos" --machine "$work" "C:\\$name.BAT" < /dev/null > /dev/null 2>&1
   rc=$?
   out=$(cat -v "$work/c/${name,,}.out" 2>/dev/null)
-}
-
-check() {  # check WHAT CONDITION...
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
 
 envError=$'ZELK2.EXE ERROR:^M\nSET environment variables %TEMP% and/or %CONSOLE% not found!^M\n%TEMP% shall be user(=terminal)-unique. %UTEMP% may override %TEMP%^M\n%CONSOLE% shall be a character ranging from 1 to 8^G^M\n^M'
@@ -75,5 +49,4 @@ check "UTEMP without TEMP, console cut to 3 characters" test -f "$work/c/u/ocd12
 run o3 $'SET TEMP=TMP\nSET UTEMP=\nSET CONSOLE=2' 'OCD'
 check "a relative TEMP lies below the current directory" test -f "$work/c/work/tmp/ocd2.bat"
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+e2e_summary
