@@ -57,6 +57,7 @@ std::string ExpandBatchLine(std::string_view line, const std::vector<std::string
       std::size_t k = shift + static_cast<std::size_t>(n - '0');
       if (k < args.size()) out += args[k];
       i += 2;
+      if (out.size() >= kMaxExpandedLine) break;
       continue;
     }
     std::size_t close = line.find('%', i + 1);
@@ -66,7 +67,9 @@ std::string ExpandBatchLine(std::string_view line, const std::vector<std::string
     }
     out += env.Get(line.substr(i + 1, close - i - 1));
     i = close + 1;
+    if (out.size() >= kMaxExpandedLine) break;
   }
+  if (out.size() > kMaxExpandedLine) out.resize(kMaxExpandedLine);
   return out;
 }
 

@@ -18,7 +18,9 @@ std::string_view TrimView(std::string_view s);
 
 // Replaces %0..%9 by args[shift + n] (missing ones by ""), %NAME% by the
 // variable's value (undefined gives ""), and %% by one %. A % that starts
-// no reference (no closing %) is dropped, as DOS drops it.
+// no reference (no closing %) is dropped, as DOS drops it. The result is
+// cut to kMaxExpandedLine characters.
+constexpr std::size_t kMaxExpandedLine = 4096;
 std::string ExpandBatchLine(std::string_view line, const std::vector<std::string>& args, std::size_t shift,
                             const TEnvironment& env);
 

@@ -791,7 +791,20 @@ void TCommandProcessor::CmdSet(std::string_view tail) {
     Line("Syntax error");
     return;
   }
-  env_.Set(s.substr(0, eq), s.substr(eq + 1));
+  SetVariable(s.substr(0, eq), s.substr(eq + 1));
+}
+
+void TCommandProcessor::SetVariable(std::string_view name, std::string_view value) {
+  std::size_t before = env_.Size();
+  // The room counts from what the processor was given at its start.
+  if (!envBase_) envBase_ = before;
+  std::size_t old = env_.Has(name) ? UpperText(name).size() + env_.Get(name).size() + 2 : 0;
+  std::size_t after = before - old + (value.empty() ? 0 : name.size() + value.size() + 2);
+  if (after > before && after > *envBase_ + TEnvironment::kMaxSize) {
+    Line("Out of environment space");
+    return;
+  }
+  env_.Set(name, value);
 }
 
 void TCommandProcessor::CmdPath(std::string_view tail) {
@@ -803,13 +816,13 @@ void TCommandProcessor::CmdPath(std::string_view tail) {
     Line(p.empty() ? std::string("No Path") : "PATH=" + p);
     return;
   }
-  env_.Set("PATH", s == ";" ? std::string() : UpperText(s));
+  SetVariable("PATH", s == ";" ? std::string() : UpperText(s));
 }
 
 void TCommandProcessor::CmdPrompt(std::string_view tail) {
   std::string_view s = tail;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '=')) s.remove_prefix(1);
-  env_.Set("PROMPT", s);
+  SetVariable("PROMPT", s);
 }
 
 void TCommandProcessor::CmdPause() {

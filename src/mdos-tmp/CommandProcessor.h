@@ -4,6 +4,7 @@
 // starts external programs through the host.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ class TCommandProcessor {
   void CmdFor(std::string_view tail);
   void CmdGoto(std::string_view tail);
   void CmdSet(std::string_view tail);
+  // SET's change, refused when the environment would outgrow its room.
+  void SetVariable(std::string_view name, std::string_view value);
   void CmdPath(std::string_view tail);
   void CmdPrompt(std::string_view tail);
   void CmdCd(std::string_view tail);
@@ -107,6 +110,7 @@ class TCommandProcessor {
   const TRedirect* redirect_ = nullptr;  // redirection of the command being run
   bool redirectUsed_ = false;      // a program took the redirection itself
   unsigned nesting_ = 0;           // IF, CALL and FOR commands inside one line
+  std::optional<std::size_t> envBase_;  // environment size before the first SET
 };
 
 }  // namespace tmp

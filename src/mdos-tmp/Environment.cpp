@@ -18,6 +18,12 @@ bool TEnvironment::Has(std::string_view name) const {
   return std::any_of(vars_.begin(), vars_.end(), [&](const auto& kv) { return kv.first == key; });
 }
 
+std::size_t TEnvironment::Size() const {
+  std::size_t n = 0;
+  for (const auto& [k, v] : vars_) n += k.size() + v.size() + 2;
+  return n;
+}
+
 void TEnvironment::Set(std::string_view name, std::string_view value) {
   std::string key = UpperText(name);
   auto it = std::find_if(vars_.begin(), vars_.end(), [&](const auto& kv) { return kv.first == key; });

@@ -14,6 +14,11 @@ class TEnvironment {
   // Value of name (upper-cased before the look-up); "" when unset.
   std::string Get(std::string_view name) const;
   bool Has(std::string_view name) const;
+  // Bytes the variables take as NAME=value lines with a terminating zero.
+  std::size_t Size() const;
+  // Room SET may add to what the processor started with (a DOS
+  // environment holds 32 KB).
+  static constexpr std::size_t kMaxSize = 32768;
   // Sets name (upper-cased) to value; an empty value removes the variable.
   void Set(std::string_view name, std::string_view value);
   void Clear() { vars_.clear(); }

@@ -265,6 +265,27 @@ TEST(ExternalCommands, DeeplyNestedCommandsAreRefusedNotOverflowed) {
   EXPECT_EQ(Flat(host.console), "Syntax error|shallow|");
 }
 
+TEST(ExternalCommands, EnvironmentStaysBounded) {
+  TFakeHost host;
+  // Each round adds a variable of 2000 characters: the environment runs out
+  // of room and SET says so. The loop never ends by itself: Ctrl+C after
+  // 200 lines, answered Y.
+  host.AddFile("C:\\GROW.BAT", "@ECHO OFF\r\n:LOOP\r\nSET V%N%=%BIG%\r\nSET N=%N%x\r\nGOTO LOOP\r\n");
+  host.breakAfterLines = 200;
+  host.keys = {'y'};
+  TCommandProcessor tmp(host);
+  tmp.Env().Set("BIG", std::string(2000, 'b'));
+  tmp.RunBatch("GROW", "");
+  EXPECT_NE(host.console.find("Out of environment space"), std::string::npos);
+  EXPECT_NE(host.console.find("Terminate batch job (Y/N)? Y"), std::string::npos);
+  // The room is counted beyond the 2000-character variable it started with.
+  EXPECT_LE(tmp.Env().Size(), TEnvironment::kMaxSize + 2010);
+  EXPECT_GE(tmp.Env().Size(), TEnvironment::kMaxSize - 100);  // it filled the room
+  // Clearing still works when the room is full.
+  tmp.RunLine("SET BIG=");
+  EXPECT_FALSE(tmp.Env().Has("BIG"));
+}
+
 TEST(ExternalCommands, CallTooDeepIsRefused) {
   TFakeHost host;
   host.AddFile("C:\\SELF.BAT", "@CALL SELF\r\n");

@@ -32,6 +32,15 @@ TEST(BatchText, ExpandsParametersVariablesAndPercentSigns) {
   for (const Case& c : cases) EXPECT_EQ(ExpandBatchLine(c.line, args, c.shift, env), c.expected) << c.line;
 }
 
+TEST(BatchText, ExpansionIsCutAtTheLineLimit) {
+  TEnvironment env;
+  env.Set("A", std::string(3000, 'a'));
+  std::vector<std::string> args = {"X", std::string(3000, 'p')};
+  EXPECT_EQ(ExpandBatchLine("%A%%A%%A%", args, 0, env).size(), kMaxExpandedLine);
+  EXPECT_EQ(ExpandBatchLine("%1%1%1", args, 0, env), std::string(kMaxExpandedLine, 'p'));
+  EXPECT_EQ(ExpandBatchLine("%A%", args, 0, env).size(), 3000u);
+}
+
 TEST(BatchText, SplitsBatchParametersAtDosDelimiters) {
   struct Case {
     const char* tail;

@@ -46,6 +46,7 @@ class TFakeHost : public TTmpHost {
   std::deque<int> keys;
   std::deque<std::string> lines;
   int breaks = 0;                     // Ctrl+C presses waiting
+  int breakAfterLines = 0;            // > 0: a Ctrl+C when this many lines have run
   std::vector<TRunRequest> runs;      // every program started, in order
   std::vector<std::vector<std::pair<std::string, std::string>>> runEnvs;
   std::string console;                // everything written to the console
@@ -67,6 +68,7 @@ class TFakeHost : public TTmpHost {
     return true;
   }
   bool TakeBreak() override {
+    if (breakAfterLines > 0 && --breakAfterLines == 0) return true;
     if (breaks == 0) return false;
     --breaks;
     return true;
