@@ -178,6 +178,16 @@ bool TCommandProcessor::ConfirmYes(std::string_view question) {
   }
 }
 
+bool TCommandProcessor::Interrupted() {
+  if (!host_.TakeBreak()) return false;
+  host_.Write("^C\r\n");
+  // Inside a batch the user decides; at the prompt the command just stops.
+  if (stack_.empty()) return true;
+  if (!AskTerminate()) return false;
+  abort_ = true;
+  return true;
+}
+
 bool TCommandProcessor::AskTerminate() {
   host_.Write("\r\nTerminate batch job (Y/N)? ");
   for (;;) {  // other keys are ignored
@@ -746,7 +756,7 @@ void TCommandProcessor::CmdFor(std::string_view tail) {
   }
   std::string command(s);
   for (const std::string& item : items) {
-    if (abort_ || exit_) break;
+    if (abort_ || exit_ || Interrupted()) break;
     std::string line;
     for (std::size_t i = 0; i < command.size(); ++i) {
       if (command[i] == '%' && i + 1 < command.size() && command[i + 1] == var[1]) {
@@ -912,6 +922,7 @@ void TCommandProcessor::CmdDir(std::string_view tail) {
   std::uint64_t bytes = 0;
   std::size_t files = 0, column = 0, rows = 0;
   for (const TFound& f : found) {
+    if (Interrupted()) return;
     bool isDir = (f.attr & kAttrDir) != 0;
     if (!isDir) {
       ++files;
@@ -1001,6 +1012,7 @@ void TCommandProcessor::CmdCopy(std::string_view tail) {
   std::size_t copied = 0;
   bool concatenating = false;
   for (const TFound& f : found) {
+    if (Interrupted()) break;
     std::string from = JoinPath(srcDir, f.name);
     std::string to;
     if (dstIsDir)
@@ -1094,6 +1106,7 @@ void TCommandProcessor::CmdDel(std::string_view tail) {
   }
   std::string dir = DirPart(pattern);
   for (const TFound& f : found) {
+    if (Interrupted()) return;
     std::uint16_t err = host_.DeleteFile(JoinPath(dir, f.name));
     if (err == 5)
       Line("Access denied - " + f.name);
@@ -1123,6 +1136,7 @@ void TCommandProcessor::CmdRen(std::string_view tail) {
   }
   std::string dir = DirPart(names[0]);
   for (const TFound& f : found) {
+    if (Interrupted()) return;
     std::string to = HasWild(names[1]) ? ApplyNameTemplate(f.name, names[1]) : UpperText(names[1]);
     if (host_.RenameFile(JoinPath(dir, f.name), JoinPath(dir, to)) != 0)
       Line("Duplicate file name or file not found");

@@ -63,6 +63,8 @@ class TCommandProcessor {
   bool Resolve(const std::string& word, std::string& found);
   bool LoadFrame(const std::string& path, const std::string& typed, std::string_view params, TFrame& f);
   bool AskTerminate();
+  // A Ctrl+C during a built-in command's loop: true when the command stops.
+  bool Interrupted();
   int ReadInputKey();
   bool ConfirmYes(std::string_view question);
   bool NameExists(std::string_view name);

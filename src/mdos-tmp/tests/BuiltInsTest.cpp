@@ -161,6 +161,20 @@ TEST_F(BuiltIns, XattribNeedsSecurityAndChecksItsSwitches) {
   EXPECT_EQ(Run("XATTRIB DOCS\\A.TXT /Q"), "Invalid switch - /Q|");
 }
 
+TEST_F(BuiltIns, CtrlCStopsALongCommandAtThePrompt) {
+  host.AddDir("D:\\BACK");
+  host.breaks = 1;
+  EXPECT_EQ(Run("FOR %F IN (a b c) DO ECHO %F"), "^C|");
+  host.breaks = 1;
+  EXPECT_EQ(Run("COPY DOCS\\*.* D:\\BACK"), "^C|        0 file(s) copied|");
+  EXPECT_FALSE(host.HasFile("D:\\BACK\\A.TXT"));
+  host.breaks = 1;
+  host.keys = {'y'};
+  EXPECT_EQ(Run("DEL DOCS\\*.*"), "All files in directory will be deleted!|Are you sure (Y/N)?y|^C|");
+  EXPECT_TRUE(host.HasFile("C:\\DOCS\\A.TXT"));
+  EXPECT_EQ(Run("FOR %F IN (a b) DO ECHO %F"), "a|b|");  // no Ctrl+C left over
+}
+
 TEST_F(BuiltIns, SlashQuestionMarkShowsUsageAndDoesNothing) {
   EXPECT_EQ(Run("DIR /?"), "DIR [drive:][path][name] [/W] [/P]   Lists files; /W wide, /P page by page.|");
   EXPECT_EQ(Run("DEL /?"), "DEL name   Deletes files (wildcards; *.* asks first).|");
