@@ -6,6 +6,7 @@
 #include "command/CommandHelp.h"
 #include "command/CommandText.h"
 #include "command/ParameterDialogs.h"
+#include "command/ProgramLaunch.h"
 #include "mdos/Mail.h"
 #include "mdos/OsState.h"
 #include "shell/DosCatalogueSource.h"
@@ -316,13 +317,25 @@ bool TMenuApp::HandleCommand(TEvent& e) {
       SetListGroup(true);
       busy = false;
       break;
+    case cmDirectCommand:
+    case cmRunProgram:
+      if (CommandEnabled(e.message.command)) {
+        busy = true;
+        SetListGroup(false);
+        if (e.message.command == cmDirectCommand) {
+          host_.DirectCommand();
+        } else {
+          host_.RunProgram();
+        }
+        busy = false;
+        SetListGroup(true);
+      }
+      break;
     case cmLineNumbers:
     case cmSearchText:
     case cmCloseTypeWindow:
     case cmTypeFile:
     case cmSystat:
-    case cmDirectCommand:
-    case cmRunProgram:
     case cmFileList:
     case cmMailChat:
     case cmMailOff:
@@ -412,6 +425,8 @@ class TDosMenuHost : public TMenuHost {
     command::ShowCommandHelp(name, dir, security);
   }
   void WorkDirDialog() override { command::WorkDirDialogInterim(); }
+  void DirectCommand() override { command::DirectCommand(); }
+  void RunProgram() override { command::RunProgram(); }
 
  private:
   TDosCatalogueSource source_;

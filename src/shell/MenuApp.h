@@ -48,6 +48,10 @@ class TMenuHost {
   virtual void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord& security) = 0;
   // The work-directory dialog, run modally.
   virtual void WorkDirDialog() = 0;
+  // A direct command line (F9) and a program file launch (Ctrl+F9); they
+  // return only when nothing was started.
+  virtual void DirectCommand() = 0;
+  virtual void RunProgram() = 0;
 };
 
 // The host of the running program: the machine, the OS layer and the

@@ -535,3 +535,20 @@ TEST(MenuScreen, IndicatorsFollowTheLastRowWhenTheScreenGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuScreen, DirectCommandAndProgramLaunchOnlyFromTheList) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  s.driver.Key(kbF9, 1).Call(Idle, 5).Key(kbCtrlF9, 1).Call(Idle, 5)
+      .Key(kbF8, 1).Call(Idle, 5).Key(kbF9, 1).Call(Idle, 5).Key(kbCtrlF9, 1).Call(Idle, 5)  // inert
+      .Key(kbAltZ, 1).Call(Idle, 5).Key(kbF9, 1).Call(Idle, 5);
+  s.Run();
+  EXPECT_EQ(host.launches,
+            (std::vector<std::string>{"direct (list off)", "program (list off)", "direct (list off)"}));
+  EXPECT_TRUE(TView::CommandEnabled(shell::cmDirectCommand));
+  EXPECT_FALSE(s.app->busy);
+}
+
+}  // namespace

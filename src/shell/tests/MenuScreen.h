@@ -110,6 +110,12 @@ class TFakeHost : public TMenuHost {
   void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord&) override {
     helpShown.push_back(std::string(name) + " in " + std::string(dir));
   }
+  std::vector<std::string> launches;  // "direct" / "program", with the list commands' state
+  void DirectCommand() override { launches.push_back(Launch("direct")); }
+  void RunProgram() override { launches.push_back(Launch("program")); }
+  static std::string Launch(std::string what) {
+    return what + (toolkit::TView::CommandEnabled(cmExecute) ? " (list on)" : " (list off)");
+  }
   int workDirDialogs = 0;
   bool executeOnDuringDialog = true;
   void WorkDirDialog() override {
