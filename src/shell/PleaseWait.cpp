@@ -61,8 +61,7 @@ TPleaseWaitWindow* ShowPleaseWait(std::string_view text) {
   auto* app = toolkit::TProgram::application;
   if (!app || !app->desktop) return nullptr;
   auto window = std::make_unique<TPleaseWaitWindow>(text);
-  // Centre on the desktop (the toolkit centres views marked ofCentered as
-  // they are inserted; this keeps the place right on any desktop size).
+  // Centred on the desktop, whatever its size.
   toolkit::TPoint d = app->desktop->size;
   window->MoveTo((d.x - window->size.x) / 2, (d.y - window->size.y) / 2);
   auto* raw = app->desktop->Add(std::move(window));
