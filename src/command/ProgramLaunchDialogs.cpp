@@ -79,6 +79,17 @@ std::string ProgramFilesText(std::string_view dir, std::size_t maxChars) {
 
 bool Cancelled(TCommand c) { return c != cmOK && c != cmProgramFile; }
 
+// An input line that keeps its cursor after the text when it gets the
+// focus, so that typing goes on after the line instead of replacing it.
+class TAppendingInputLine : public ui::TModeInputLine {
+ public:
+  using ui::TModeInputLine::TModeInputLine;
+  void SetState(std::uint16_t aState, bool enable) override {
+    ui::TModeInputLine::SetState(aState, enable);
+    if (enable && GetState(sfFocused)) SelectAll(false);
+  }
+};
+
 }  // namespace
 
 bool DirectCommandDialog(std::string_view currentDir, std::string_view consoleId, machine::LineStr& commandLine) {
@@ -178,7 +189,7 @@ TCommand ProgramParameterDialog(std::string_view programName, std::string_view p
   // File names appended with the File button may make the line longer
   // than can be typed; the input keeps them all.
   int maxLength = std::max(kTypedLineLength, static_cast<int>(line.size()));
-  auto* input = d.Add(std::make_unique<ui::TModeInputLine>(TRect(x, 3, 66, 4), maxLength, ui::imNormal));
+  auto* input = d.Add(std::make_unique<TAppendingInputLine>(TRect(x, 3, 66, 4), maxLength, ui::imNormal));
   d.Add(std::make_unique<TLabel>(TRect(x, 2, 66, 3), "Enter parameter line:", input));
   std::string prompt = std::string(currentDir.substr(0, 1)) + ">" + std::string(programName);
   d.Add(std::make_unique<TStaticText>(TRect(2, 3, std::min(x, 2 + static_cast<int>(prompt.size())), 4), prompt));
@@ -195,8 +206,9 @@ TCommand ProgramParameterDialog(std::string_view programName, std::string_view p
   if (NeedsCmdCaution(programPath)) AddText(d, 2, 14, "CAUTION: .CMD programs cannot handle \\path\\ in filename.");
   AddText(d, 2, 15, "CD=" + std::string(currentDir));
   input->SetText(line.view());
+  // Typing goes on after the line so far: the file names chosen with the
+  // File button must not vanish under the next typed character.
   input->Select();
-  input->SelectAll(true);
   TCommand c = desk->ExecView(d);
   if (Cancelled(c)) c = cmCancel;
   if (c != cmCancel) line = input->Text();
