@@ -116,8 +116,9 @@ void TFileListBox::KeySearch(toolkit::TEvent& event, bool shiftDown) {
     if (p == 0) searchShift = shiftDown;
     c.resize(std::min(c.size(), static_cast<std::size_t>(p)));
   } else if (ch == '.') {
+    // Just after the first dot (0 when there is none).
     auto dot = c.find('.');
-    p = dot == std::string::npos ? 0 : static_cast<int>(dot);
+    p = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
     c.resize(std::min(c.size(), static_cast<std::size_t>(p)));
   } else {
     if (SortMode > smUserFilter) {
