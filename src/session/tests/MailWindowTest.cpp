@@ -491,7 +491,7 @@ TEST(MailDestinationDialog, LayoutDefaultAndEnds) {
 
 TEST(MailDestinationDialog, Geometry) {
   auto d = session::MakeMailDestinationDialog("12");
-  EXPECT_EQ(d->size, TPoint(68, 15));
+  EXPECT_EQ(d->size, (TPoint{68, 15}));
   EXPECT_EQ(d->title, "Select Terminal to send Mail to");
   EXPECT_EQ(d->options & ofCentered, ofCentered);
   TInputLine* input = nullptr;
