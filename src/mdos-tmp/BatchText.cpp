@@ -3,28 +3,13 @@
 #include <array>
 #include <cctype>
 
+#include "machine/DosNames.h"
+
 namespace tmp {
 
-char UpperChar(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  switch (static_cast<unsigned char>(c)) {
-    case 0x81: return '\x9A';  // u umlaut
-    case 0x84: return '\x8E';  // a umlaut
-    case 0x94: return '\x99';  // o umlaut
-    case 0x82: return '\x90';  // e acute
-    case 0x86: return '\x8F';  // a ring
-    case 0x87: return '\x80';  // c cedilla
-    case 0x91: return '\x92';  // ae
-    case 0xA4: return '\xA5';  // n tilde
-    default: return c;
-  }
-}
+char UpperChar(char c) { return machine::DosUpper(c); }
 
-std::string UpperText(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = UpperChar(c);
-  return r;
-}
+std::string UpperText(std::string_view s) { return machine::DosUpperText(s); }
 
 std::string_view TrimView(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

@@ -1,5 +1,7 @@
 #include "toolkit/Objects.h"
 
+#include "machine/DosNames.h"
+
 namespace toolkit {
 namespace {
 // Letters in the order of their Alt scan codes.
@@ -29,21 +31,7 @@ char AltCharOf(TKeyCode code) {
   return 0;
 }
 
-char UpCase437(char c) {
-  auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  switch (u) {
-    case 0x81: return '\x9A';  // u umlaut
-    case 0x84: return '\x8E';  // a umlaut
-    case 0x94: return '\x99';  // o umlaut
-    case 0x82: return '\x90';  // e acute
-    case 0x86: return '\x8F';  // a ring
-    case 0x87: return '\x80';  // c cedilla
-    case 0x91: return '\x92';  // ae
-    case 0xA4: return '\xA5';  // n tilde
-    default: return c;
-  }
-}
+char UpCase437(char c) { return machine::DosUpper(c); }
 
 int CStrLen(std::string_view s) {
   int n = 0;
