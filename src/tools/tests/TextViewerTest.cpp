@@ -461,10 +461,13 @@ TEST(TextViewerInterim, FileQuestionExpandsTheNameAndKeepsThePassword) {
   EXPECT_EQ(name, "C:\\DOCS\\A.TXT;PW");
   // A wildcard is refused with a message; Esc then cancels.
   bool refused = false;
-  screen.driver.Call([&] { refused = screen.driver.Contains("without * or ?"); }, 0).Key(kbEnter).Key(kbEsc);
-  screen.driver.Key(kbEnter, 0);
+  screen.driver.Key(kbEnter)
+      .Call([&] { refused = screen.driver.Contains("Please type one file name, without"); })
+      .Key(kbEnter)
+      .Key(kbEsc);
   name.clear();
   EXPECT_FALSE(AskViewerFileInterim("*.T__", "Textfile to display", name));
+  EXPECT_TRUE(refused);
   EXPECT_TRUE(name.empty());
 }
 
