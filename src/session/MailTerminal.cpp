@@ -58,6 +58,27 @@ std::string TTerminalBuffer::Line(int i) const {
   return line;
 }
 
+std::vector<std::string> TTerminalBuffer::Lines(int first, int count) const {
+  std::vector<std::string> out;
+  if (count <= 0 || first >= lines_) return out;
+  first = std::max(first, 0);
+  const int last = std::min(lines_, first + count);
+  out.reserve(static_cast<std::size_t>(last - first));
+  int line = 0;
+  std::string current;
+  for (std::size_t p = back_;; p = Next(p)) {
+    const bool end = p == front_;
+    if (end || buffer_[p] == '\n') {
+      if (line >= first) out.push_back(std::move(current));
+      current.clear();
+      if (end || ++line >= last) break;
+    } else if (line >= first) {
+      current += buffer_[p];
+    }
+  }
+  return out;
+}
+
 std::string TTerminalBuffer::Contents() const {
   std::string all;
   for (std::size_t p = back_; p != front_; p = Next(p)) all += buffer_[p];
@@ -116,12 +137,12 @@ void TMailTerminal::ChangeBounds(const TRect& bounds) {
 
 void TMailTerminal::Draw() {
   const std::uint8_t color = GetColor(crScrollerNormal);
+  const std::vector<std::string> lines = buffer_.Lines(delta.y, size.y);
   for (int y = size.y - 1; y >= 0; --y) {
     TDrawBuffer b;
     b.MoveChar(0, ' ', color, size.x);
-    const int line = delta.y + y;
-    if (line < buffer_.LineCount()) {
-      std::string text = RebuildTerminalLine(buffer_.Line(line));
+    if (static_cast<std::size_t>(y) < lines.size()) {
+      std::string text = RebuildTerminalLine(lines[static_cast<std::size_t>(y)]);
       if (static_cast<std::size_t>(delta.x) < text.size()) {
         b.MoveStr(1, std::string_view(text).substr(static_cast<std::size_t>(delta.x)), color);
       }

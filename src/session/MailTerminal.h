@@ -39,6 +39,8 @@ class TTerminalBuffer {
   int LineCount() const { return lines_; }
   // The bytes of line i (0 = oldest), without its LF; empty out of range.
   std::string Line(int i) const;
+  // Lines first .. first + count - 1 (as many as exist), in one pass.
+  std::vector<std::string> Lines(int first, int count) const;
   // The last line (the one being written).
   std::string LastLine() const { return Line(lines_ - 1); }
   // Everything held, oldest first.

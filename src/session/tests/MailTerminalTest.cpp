@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "session/MailTerminal.h"
 #include "toolkit/View.h"
@@ -47,6 +48,11 @@ TEST(TerminalBuffer, OldestLinesGoWhenTheBufferIsFullAndTextWrapsAround) {
   EXPECT_EQ(b.LineCount(), 2);
   EXPECT_EQ(b.Line(0), "DD");
   EXPECT_EQ(b.LastLine(), "EEEEEEEEEEEEEEEEEEEE");
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(b.Lines(0, 9), (Lines{"DD", "EEEEEEEEEEEEEEEEEEEE"}));
+  EXPECT_EQ(b.Lines(1, 1), (Lines{"EEEEEEEEEEEEEEEEEEEE"}));
+  EXPECT_EQ(b.Lines(2, 1), Lines{});
+  EXPECT_EQ(b.Lines(0, 0), Lines{});
 }
 
 TEST(TerminalBuffer, ChunkLongerThanTheBufferIsCutAndAnUnendedLineGoesWhole) {
