@@ -434,6 +434,36 @@ TEST(MailChat, EightKilobytesOfReceivedTextDropTheOldestLines) {
   EXPECT_EQ(s.driver.Text(1, 12, 41), std::string(41, ' '));
 }
 
+TEST(MailChat, ZoomAndResizeKeepTheLastLineAndTheCursorInSight) {
+  TMailScreen s;
+  s.Start();
+  for (int i = 0; i < 12; ++i) {
+    s.Type("line " + std::to_string(i));
+    s.Press(kbEnter);
+    s.Take(9);
+  }
+  s.Type("now");
+  s.Show();
+  // Seven text rows: the last one holds the typed text and the cursor.
+  EXPECT_EQ(s.driver.CursorY(), 21);
+  EXPECT_EQ(s.driver.Text(5, 21, 4), "now ");
+  EXPECT_EQ(s.driver.Text(5, 20, 8), "line 11 ");
+  s.send->Zoom();
+  EXPECT_EQ(s.send->GetBounds(), TRect(0, 0, 80, 23));
+  s.Show();
+  EXPECT_EQ(s.driver.Text(2, 14, 4), "now ");  // all 13 lines fit into 21 rows
+  EXPECT_EQ(s.driver.Text(2, 2, 7), "line 0 ");
+  EXPECT_EQ(s.driver.CursorY(), 14);
+  EXPECT_EQ(s.driver.CursorX(), 5);
+  s.send->Zoom();
+  s.send->Locate(TRect(3, 16, 60, 22));  // the smallest window: four text rows
+  s.Show();
+  EXPECT_EQ(s.driver.Text(5, 21, 4), "now ");
+  EXPECT_EQ(s.driver.Text(5, 18, 8), "line 9  ");
+  EXPECT_EQ(s.driver.CursorY(), 21);
+  EXPECT_EQ(s.driver.CursorX(), 8);
+}
+
 TEST(MailChat, BroadcastOfTheKindAppendsToThatWindow) {
   TMailScreen s;
   s.Start();
