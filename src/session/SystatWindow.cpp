@@ -144,6 +144,8 @@ TSystatWindow* OpenSystat(TDesktop& desktop, TSystatWindow*& window, TSystatSour
     if (!valid) return nullptr;
     desktop.Insert(std::move(valid));
     window = raw;
+    window->state.mode = kSystatApplic;
+    window->Update();  // shows the list at once, before the next idle pass
   }
   window->state.mode = kSystatApplic;
   window->Select();

@@ -92,6 +92,26 @@ TEST(SystatScreen, OpensCentredWithItsFixedLines) {
   EXPECT_EQ(s.systat->flags, wfMove);
 }
 
+TEST(SystatScreen, ShowsTheListBeforeTheFirstIdlePass) {
+  TSystatScreen s;
+  s.Open();
+  s.app.FlushScreen();
+  EXPECT_EQ(s.Header(), SystatHeader(kSystatApplic));
+  EXPECT_EQ(s.Shown(2, 4, 72), Pad("VC1 app", 72));
+  EXPECT_EQ(s.Shown(56, 13, 18), " A-C------------- ");
+}
+
+TEST(SystatScreen, LowMemoryMakesNoWindowAndALaterTryDoes) {
+  TSystatScreen s;
+  SimulateAvailableMemory(1000);
+  EXPECT_EQ(OpenSystat(*s.app.desktop, s.systat, s.src), nullptr);
+  EXPECT_EQ(s.systat, nullptr);
+  EXPECT_TRUE(s.app.desktop->Windows().empty());
+  SimulateAvailableMemory(std::nullopt);
+  EXPECT_NE(OpenSystat(*s.app.desktop, s.systat, s.src), nullptr);
+  EXPECT_EQ(s.app.desktop->Windows().size(), 1u);
+}
+
 TEST(SystatScreen, NoUserLineWithoutSecurity) {
   TSystatScreen s;
   s.Open();
