@@ -187,6 +187,27 @@ TEST(MailChat, OpensBothWindowsForAReadyStation) {
   EXPECT_EQ(s.driver.CursorY(), 15);
 }
 
+TEST(MailChat, TheRealDialogAndAnEnvironmentVariableNameTheStation) {
+  TMailScreen s;
+  session::ResetMailServices();
+  setenv("ZELKMAILTOM", "9", 1);
+  std::string dialog;
+  s.driver.Call([&] { dialog = s.driver.Dump(); }).Key(kbBack).Keys("%ZELKMAILTOM%").Key(kbEnter);
+  s.Start();
+  unsetenv("ZELKMAILTOM");
+  EXPECT_NE(dialog.find("Select Terminal to send Mail to"), std::string::npos) << dialog;
+  ASSERT_NE(s.send, nullptr) << s.Show();
+  EXPECT_EQ(s.send->title, "Send Mail to Station 9");
+  EXPECT_EQ(mdos::Os().MailDest, 9);
+  // Esc in the dialog opens nothing, and the chat command stays harmless.
+  s.Stop();
+  s.Stop();
+  s.driver.Key(kbEsc);
+  s.Start();
+  EXPECT_EQ(s.send, nullptr);
+  EXPECT_EQ(s.received, nullptr);
+}
+
 TEST(MailChat, TypedLinesGoToTheDestinationAndEchoInTheSendWindow) {
   TMailScreen s;
   s.Start();
