@@ -39,6 +39,8 @@ std::string ViewerWildcard(std::string_view f7wild, std::string_view defaultMask
   std::string_view wild = f7wild.substr(0, 79);
   if (wild.empty()) wild = defaultMask;
   std::string mask(TrimControl(wild));
+  // A value of blanks only asks for the default as an unset one does.
+  if (mask.empty()) mask = TrimControl(defaultMask);
   if (!lastTextFile.empty() && mask.find_first_of("\\:") == std::string::npos) {
     std::size_t slash = lastTextFile.rfind('\\');
     lastTextFile.resize(slash == std::string::npos ? 0 : slash + 1);

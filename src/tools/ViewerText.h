@@ -21,8 +21,9 @@ inline constexpr std::size_t kMaxSearchText = 79;
 // as it is. The result holds at most 255 characters.
 std::string ExpandTabs(std::string_view line);
 
-// The mask for the next file question: the F7WILD value (empty: the
-// default mask) without control characters and blanks at either end. When
+// The mask for the next file question: the F7WILD value (empty or only
+// blanks: the default mask) without control characters and blanks at
+// either end. When
 // a file was viewed before and the mask names no directory or drive,
 // lastTextFile is cut back to its directory (up to and including the last
 // "\") and the mask is placed in that directory.

@@ -173,7 +173,7 @@ TEST(TextViewerScreen, OpensTheChosenFileWithLineNumbers) {
   EXPECT_EQ(w.number, wnNoNumber);
   EXPECT_TRUE(s.app.desktop->Contains(&w));
   EXPECT_TRUE(TViewerScreen::ViewerCommandsEnabled());
-  EXPECT_EQ(s.Viewer().limit, TPoint(37, 4));  // minimum width 36, plus 1
+  EXPECT_EQ(s.Viewer().limit, (TPoint{37, 4}));  // minimum width 36, plus 1
   EXPECT_EQ(s.ViewRow(0), Padded("   1 first line"));
   EXPECT_EQ(s.ViewRow(1), Padded("   2         second"));
   EXPECT_EQ(s.ViewRow(2), Padded("   3"));
@@ -354,17 +354,17 @@ TEST(TextViewerSearch, RepeatedSearchWalksDownAndMovesOnlyLeft) {
   TTextViewer& v = s.Viewer();
   v.ScrollTo(10, 0);
   FindText("TARGET", v, s.services);
-  EXPECT_EQ(v.delta, TPoint(3, 29));  // the match lies left of the view: moved to it
+  EXPECT_EQ(v.delta, (TPoint{3, 29}));  // the match lies left of the view: moved to it
   FindText("TARGET", v, s.services);
-  EXPECT_EQ(v.delta, TPoint(3, 39));  // right of the view: the offset stays
+  EXPECT_EQ(v.delta, (TPoint{3, 39}));  // right of the view: the offset stays
   // The last match stands near the end, at the top even where the scroll
   // bar cannot follow, so the next search continues below it.
   FindText("TARGET", v, s.services);
-  EXPECT_EQ(v.delta, TPoint(0, 58));
+  EXPECT_EQ(v.delta, (TPoint{0, 58}));
   EXPECT_TRUE(s.messages.empty());
   FindText("TARGET", v, s.services);
   EXPECT_EQ(s.messages, (std::vector<std::string>{"Search string \"TARGET\" not found (any more)."}));
-  EXPECT_EQ(v.delta, TPoint(0, 58));
+  EXPECT_EQ(v.delta, (TPoint{0, 58}));
 }
 
 TEST(TextViewerSearch, WaitWindowFromAThousandLinesBelowTheTop) {

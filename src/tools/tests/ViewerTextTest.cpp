@@ -47,6 +47,7 @@ TEST(ViewerText, Wildcard) {
       {"", "", "*.T__", ""},
       {"*.LOG", "", "*.LOG", ""},
       {"  *.LOG\t", "", "*.LOG", ""},
+      {"   ", "", "*.T__", ""},
       {"*.LOG", "C:\\DOCS\\A.TXT", "C:\\DOCS\\*.LOG", "C:\\DOCS\\"},
       {"", "C:\\DOCS\\SUB\\B.TXT", "C:\\DOCS\\SUB\\*.T__", "C:\\DOCS\\SUB\\"},
       {"D:\\LOGS\\*.LOG", "C:\\DOCS\\A.TXT", "D:\\LOGS\\*.LOG", "C:\\DOCS\\A.TXT"},
