@@ -8,6 +8,8 @@
 #include "command/ParameterDialogs.h"
 #include "command/ProgramLaunch.h"
 #include "mdos/Mail.h"
+#include "session/MailWindow.h"
+#include "session/SystatWindow.h"
 #include "mdos/OsState.h"
 #include "shell/DosCatalogueSource.h"
 #include "shell/PleaseWait.h"
@@ -331,15 +333,37 @@ bool TMenuApp::HandleCommand(TEvent& e) {
         SetListGroup(true);
       }
       break;
-    case cmLineNumbers:
-    case cmSearchText:
-    case cmCloseTypeWindow:
-    case cmTypeFile:
     case cmSystat:
-    case cmFileList:
+      SetListGroup(false);
+      host_.OpenSystat(*desktop, systatWindow);
+      break;
+    case cmTypeFile:
+      SetListGroup(false);
+      host_.ShowTextFile(*desktop, viewer, PatchedViewerMask());
+      DrainKeys();
+      break;
+    case cmCloseTypeWindow:
+      host_.CloseTextViewer(*desktop, viewer);
+      break;
+    case cmSearchText:
+      if (CommandEnabled(cmSearchText)) host_.SearchText(*desktop, viewer);
+      break;
+    case cmLineNumbers:
+      if (viewer.window) host_.ToggleLineNumbers(*desktop, viewer);
+      break;
     case cmMailChat:
+      busy = true;
+      SetListGroup(false);
+      host_.StartMailChat(*desktop, receivedMailWindow, mailChatWindow);
+      busy = false;
+      break;
     case cmMailOff:
-      // Their windows and dialogs arrive with their own parts.
+      host_.StopMailChat(*desktop, receivedMailWindow, mailChatWindow);
+      SelectCommandList();
+      SetListGroup(true);
+      break;
+    case cmFileList:
+      // The @-list file needs the file selection dialog with tagging.
       break;
     default:
       return false;
@@ -374,6 +398,12 @@ void TMenuApp::HandleEvent(TEvent& e) {
         break;
     }
   }
+  if (e.what == evKeyDown && CommandEnabled(cmSearchText)) host_.ContinueSearch(*desktop, viewer, e);
+  if (e.what == evKeyDown && mailChatWindow && desktop->Contains(mailChatWindow) &&
+      session::MailSendWindowActive(mailChatWindow)) {
+    host_.MailKeystroke(e, mailChatWindow);
+    idleCounter_ = kIdleCounterStart;
+  }
   TApplication::HandleEvent(e);
   UpdateCommandGroups();
 }
@@ -389,11 +419,13 @@ void TMenuApp::UpdateCommandGroups() {
   };
   set(SystatGroup(), current && current == systatWindow);
   set(ListOnlyGroup(), current && current == listWindow && !busy);
-  set(ViewerGroup(), current && current == textViewerWindow);
+  set(ViewerGroup(), current && current == viewer.window);
 }
 
 void TMenuApp::Idle() {
   TApplication::Idle();
+  if (systatWindow) host_.UpdateSystat(systatWindow);
+  if (receivedMailWindow && host_.PollMail(receivedMailWindow)) idleCounter_ = kIdleCounterStart;
   if (clockView) clockView->Update();
   if (statusView) statusView->Update();
   WakeAfter(IdlePauseTicks(idleCounter_, host_.MousePresent()));
@@ -427,6 +459,25 @@ class TDosMenuHost : public TMenuHost {
   void WorkDirDialog() override { command::WorkDirDialogInterim(); }
   void DirectCommand() override { command::DirectCommand(); }
   void RunProgram() override { command::RunProgram(); }
+  void OpenSystat(TDesktop& desktop, TWindow*& window) override { session::OpenSystat(desktop, window); }
+  void UpdateSystat(TWindow* window) override { session::UpdateSystat(window); }
+  void ShowTextFile(TDesktop& desktop, tools::TViewerState& v, std::string_view mask) override {
+    tools::ShowTextFile(desktop, v, mask);
+  }
+  void CloseTextViewer(TDesktop& desktop, tools::TViewerState& v) override { tools::CloseTextViewer(desktop, v); }
+  void SearchText(TDesktop& desktop, tools::TViewerState& v) override { tools::SearchTextDialog(desktop, v); }
+  void ToggleLineNumbers(TDesktop& desktop, tools::TViewerState& v) override { tools::ToggleLineNumbers(desktop, v); }
+  bool ContinueSearch(TDesktop& desktop, tools::TViewerState& v, TEvent& event) override {
+    return tools::ContinueSearch(desktop, v, event);
+  }
+  void StartMailChat(TDesktop& desktop, TWindow*& received, TWindow*& send) override {
+    session::StartMailChat(desktop, received, send);
+  }
+  void StopMailChat(TDesktop& desktop, TWindow*& received, TWindow*& send) override {
+    session::StopMailChat(desktop, received, send);
+  }
+  bool MailKeystroke(TEvent& event, TWindow* send) override { return session::MailKeystroke(event, send); }
+  bool PollMail(TWindow* received) override { return session::IdlePollMail(received); }
 
  private:
   TDosCatalogueSource source_;

@@ -15,6 +15,7 @@
 #include "shell/Commands.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Program.h"
+#include "tools/ViewerCommands.h"
 
 namespace calc {
 class TCalcDialog;
@@ -52,6 +53,24 @@ class TMenuHost {
   // return only when nothing was started.
   virtual void DirectCommand() = 0;
   virtual void RunProgram() = 0;
+
+  // The status window: created on first use or brought to the front, and
+  // its idle update.
+  virtual void OpenSystat(toolkit::TDesktop& desktop, toolkit::TWindow*& window) = 0;
+  virtual void UpdateSystat(toolkit::TWindow* window) = 0;
+  // The text viewer's commands.
+  virtual void ShowTextFile(toolkit::TDesktop& desktop, tools::TViewerState& viewer, std::string_view mask) = 0;
+  virtual void CloseTextViewer(toolkit::TDesktop& desktop, tools::TViewerState& viewer) = 0;
+  virtual void SearchText(toolkit::TDesktop& desktop, tools::TViewerState& viewer) = 0;
+  virtual void ToggleLineNumbers(toolkit::TDesktop& desktop, tools::TViewerState& viewer) = 0;
+  // Ctrl+L: true (event cleared) when it continued a search.
+  virtual bool ContinueSearch(toolkit::TDesktop& desktop, tools::TViewerState& viewer, toolkit::TEvent& event) = 0;
+  // The mail chat: its windows, the keys of the send window and the idle
+  // poll of the own queue (true when a message was taken).
+  virtual void StartMailChat(toolkit::TDesktop& desktop, toolkit::TWindow*& received, toolkit::TWindow*& send) = 0;
+  virtual void StopMailChat(toolkit::TDesktop& desktop, toolkit::TWindow*& received, toolkit::TWindow*& send) = 0;
+  virtual bool MailKeystroke(toolkit::TEvent& event, toolkit::TWindow* send) = 0;
+  virtual bool PollMail(toolkit::TWindow* received) = 0;
 };
 
 // The host of the running program: the machine, the OS layer and the
@@ -107,9 +126,10 @@ class TMenuApp : public toolkit::TApplication {
   toolkit::TStaticText* appendLine = nullptr;
   toolkit::TWindow* systatWindow = nullptr;
   calc::TCalcDialog* calcWindow = nullptr;
-  toolkit::TWindow* textViewerWindow = nullptr;
+  tools::TViewerState viewer;
   tools::TCalendarPanel* calendarWindow = nullptr;
   tools::TCharTableWindow* charTableWindow = nullptr;
+  toolkit::TWindow* TextViewerWindow() const { return viewer.window; }
   toolkit::TWindow* receivedMailWindow = nullptr;
   toolkit::TWindow* mailChatWindow = nullptr;
   machine::Str255 selectedName = command::kNoneSelected;

@@ -552,3 +552,77 @@ TEST(MenuScreen, DirectCommandAndProgramLaunchOnlyFromTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuScreen, SystatWindowSwitchesTheCommandGroups) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  struct Look {
+    bool systatGroup, listGroup;
+  };
+  std::vector<Look> looks;
+  auto look = [&] {
+    looks.push_back({TView::CommandEnabled(shell::cmSystatMode) && TView::CommandEnabled(shell::cmSystatHelp),
+                     TView::CommandEnabled(shell::cmExecute) && TView::CommandEnabled(shell::cmDirectCommand) &&
+                         TView::CommandEnabled(shell::cmRunProgram)});
+  };
+  int updatesBefore = 0;
+  s.driver.Call(look, 1)
+      .Key(kbAltS, 1).Call(look, 5)
+      .Call([&] { updatesBefore = host.systatUpdates; }, 1)
+      .Key(kbF10, 1).Call(Idle, 5).Key(kbF9, 1).Call(Idle, 5)  // inert while Systat is current
+      .Key(kbAltZ, 1).Call(look, 5)
+      .Key(kbF4, 1).Call(look, 5);                            // brought back, not made twice
+  s.Run();
+  ASSERT_EQ(looks.size(), 4u);
+  EXPECT_FALSE(looks[0].systatGroup);
+  EXPECT_TRUE(looks[0].listGroup);
+  EXPECT_TRUE(looks[1].systatGroup);
+  EXPECT_FALSE(looks[1].listGroup);
+  EXPECT_FALSE(looks[2].systatGroup);
+  EXPECT_TRUE(looks[2].listGroup);
+  EXPECT_TRUE(looks[3].systatGroup);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"systat", "systat"}));
+  EXPECT_TRUE(host.launches.empty());
+  EXPECT_TRUE(host.execute.started.empty());
+  EXPECT_GT(host.systatUpdates, updatesBefore);  // the idle handler keeps it up to date
+}
+
+TEST(MenuScreen, ViewerCommandsReachTheViewer) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  s.driver.Key(kbAltT, 1).Call(Idle, 5).Key(kbF7, 1).Call(Idle, 5).Key(kbShiftF7, 1).Call(Idle, 5)
+      .Key(kbCtrlF7, 1).Call(Idle, 5).Key(kbAltF7, 1).Call(Idle, 5);
+  s.Run();
+  // Without a viewer window closing, search and line numbers are off.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"type *.T__", "type *.T__"}));
+  EXPECT_FALSE(TView::CommandEnabled(shell::cmCloseTypeWindow));
+  EXPECT_FALSE(TView::CommandEnabled(shell::cmSearchText));
+  EXPECT_FALSE(TView::CommandEnabled(shell::cmLineNumbers));
+}
+
+TEST(MenuScreen, MailChatTakesTheKeysAndIdlePollResetsTheCounter) {
+  TFakeHost host = StandardHost();
+  TMenuScreen s(host);
+  std::uint16_t counterBefore = 0, counterAfter = 0;
+  s.driver.Key(kbCtrlF4, 1).Call(Idle, 5)
+      .Keys("hi", 1).Call(Idle, 5)
+      .Call([&] { counterBefore = s.app->IdleCounter(); }, 400)
+      .Call([&] { host.mailArrives = true; }, 0)
+      .Call([&] { counterAfter = s.app->IdleCounter(); }, 20)
+      .Key(kbAltF4, 1).Call(Idle, 5)   // closes the send window
+      .Key(kbAltF4, 1).Call(Idle, 5);  // then the received window
+  s.Run();
+  EXPECT_EQ(host.mailKeys, "hi");
+  EXPECT_GT(host.mailPolls, 0);
+  EXPECT_GE(counterBefore, 100);
+  EXPECT_LT(counterAfter, counterBefore);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"mail chat", "mail off", "mail off"}));
+  EXPECT_EQ(s.app->mailChatWindow, nullptr);
+  EXPECT_EQ(s.app->receivedMailWindow, nullptr);
+  EXPECT_EQ(s.app->desktop->Current(), s.app->listWindow);
+  EXPECT_TRUE(host.execute.started.empty());  // "h" and "i" never reached the list
+}
+
+}  // namespace

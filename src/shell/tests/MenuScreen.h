@@ -116,6 +116,53 @@ class TFakeHost : public TMenuHost {
   static std::string Launch(std::string what) {
     return what + (toolkit::TView::CommandEnabled(cmExecute) ? " (list on)" : " (list off)");
   }
+  // Stand-ins for the tool windows: plain windows, and a record of what the
+  // application asked of them.
+  std::vector<std::string> calls;
+  int systatUpdates = 0;
+  int mailPolls = 0;
+  bool mailArrives = false;
+  void OpenSystat(toolkit::TDesktop& desktop, toolkit::TWindow*& window) override {
+    calls.push_back("systat");
+    if (!window) window = desktop.Add(std::make_unique<toolkit::TWindow>(toolkit::TRect(5, 3, 60, 15), "Systat", 0));
+    window->Select();
+  }
+  void UpdateSystat(toolkit::TWindow*) override { ++systatUpdates; }
+  void ShowTextFile(toolkit::TDesktop&, tools::TViewerState&, std::string_view mask) override {
+    calls.push_back("type " + std::string(mask));
+  }
+  void CloseTextViewer(toolkit::TDesktop&, tools::TViewerState&) override { calls.push_back("close viewer"); }
+  void SearchText(toolkit::TDesktop&, tools::TViewerState&) override { calls.push_back("search"); }
+  void ToggleLineNumbers(toolkit::TDesktop&, tools::TViewerState&) override { calls.push_back("line numbers"); }
+  bool ContinueSearch(toolkit::TDesktop&, tools::TViewerState&, toolkit::TEvent&) override { return false; }
+  void StartMailChat(toolkit::TDesktop& desktop, toolkit::TWindow*& received, toolkit::TWindow*& send) override {
+    calls.push_back("mail chat");
+    received = desktop.Add(std::make_unique<toolkit::TWindow>(toolkit::TRect(0, 10, 80, 18), "Received Mail", 1));
+    send = desktop.Add(std::make_unique<toolkit::TWindow>(toolkit::TRect(0, 18, 80, 23), "Send Mail", 2));
+    send->Select();
+  }
+  void StopMailChat(toolkit::TDesktop& desktop, toolkit::TWindow*& received, toolkit::TWindow*& send) override {
+    calls.push_back("mail off");
+    if (send) {
+      desktop.Delete(send);
+      send = nullptr;
+    } else if (received) {
+      desktop.Delete(received);
+      received = nullptr;
+    }
+  }
+  std::string mailKeys;
+  bool MailKeystroke(toolkit::TEvent& event, toolkit::TWindow*) override {
+    mailKeys.push_back(event.keyDown.CharCode());
+    event.what = toolkit::evNothing;
+    return true;
+  }
+  bool PollMail(toolkit::TWindow*) override {
+    ++mailPolls;
+    bool taken = mailArrives;
+    mailArrives = false;
+    return taken;
+  }
   int workDirDialogs = 0;
   bool executeOnDuringDialog = true;
   void WorkDirDialog() override {
