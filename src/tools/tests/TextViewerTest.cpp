@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "ToolScreen.h"
+#include "machine/Security.h"
 #include "machine/TestMachine.h"
 #include "toolkit/Memory.h"
 #include "toolkit/Window.h"
@@ -469,6 +473,53 @@ TEST(TextViewerInterim, FileQuestionExpandsTheNameAndKeepsThePassword) {
   EXPECT_FALSE(AskViewerFileInterim("*.T__", "Textfile to display", name));
   EXPECT_TRUE(refused);
   EXPECT_TRUE(name.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Protected files on a machine with file security: a missing password and
+// a read right the user lacks give their own messages.
+TEST(TextViewerSecurity, PasswordAndAccessRightMessages) {
+  TViewerScreen s;
+  const passwd* pw = getpwuid(geteuid());
+  s.m.cfg.security = true;
+  s.m.cfg.securityArea = 0x0330;
+  s.m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
+  ASSERT_TRUE(s.m.Apply()) << s.m.LastError();
+  ASSERT_TRUE(s.m.WriteFile('C', "locked.txt", "secret text\r\n"));
+  ASSERT_TRUE(s.m.WriteFile('C', "closed.txt", "closed text\r\n"));
+  ASSERT_EQ(machine::WriteFileSecurity(s.m.Drive('C') + "/locked.txt", {2, 2, 0, machine::PasswordWord("KEY")}), 0);
+  ASSERT_EQ(machine::WriteFileSecurity(s.m.Drive('C') + "/closed.txt", {2, 2, 0x8888, 0}), 0);
+  EXPECT_EQ(s.Open("C:\\LOCKED.TXT"), nullptr);
+  EXPECT_EQ(s.Open("C:\\CLOSED.TXT"), nullptr);
+  EXPECT_EQ(s.messages, (std::vector<std::string>{"Password problem on C:\\LOCKED.TXT.",
+                                                  "Access right problem on C:\\CLOSED.TXT."}));
+  // With its password the file opens; the title hides the password.
+  s.messages.clear();
+  ASSERT_NE(s.Open("C:\\LOCKED.TXT;KEY"), nullptr);
+  EXPECT_TRUE(s.messages.empty());
+  EXPECT_EQ(s.state.window->title, "C:\\LOCKED.TXT;********");
+  EXPECT_EQ(s.ViewRow(0, 16), "   1 secret text");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextViewerScreen, KeysScrollTheViewThroughItsScrollBars) {
+  TViewerScreen s;
+  ASSERT_TRUE(s.m.WriteFile('C', "a.txt", NumberedLines(100, {{3, std::string(120, '=')}})));
+  ASSERT_NE(s.Open("C:\\A.TXT"), nullptr);
+  s.driver.Key(kbDown).Key(kbPgDn).Key(kbRight).Key(kbRight);
+  s.Run();
+  EXPECT_EQ(s.Viewer().delta, (TPoint{2, 17}));
+  EXPECT_EQ(s.ViewRow(0, 12), "  18\x1Dne 18  ");
+  s.driver.Key(kbCtrlPgDn);
+  s.Run();
+  EXPECT_EQ(s.Viewer().delta.y, 100 - 17);  // the scroll bar's end: the last line at the bottom
+  EXPECT_EQ(s.ViewRow(16, 12), " 100\x1Dne 100 ");
 }
 
 }  // namespace
