@@ -12,6 +12,7 @@
 
 #include "machine/BString.h"
 #include "session/MailTerminal.h"
+#include "toolkit/Dialog.h"
 #include "toolkit/Program.h"
 #include "toolkit/Window.h"
 
