@@ -239,6 +239,8 @@ bool ExpandName(std::string_view name, std::string& full) {
 }
 
 bool IsDirectory(std::string_view path) {
+  // A name ending in "\" names no entry (a directory search for it fails on DOS).
+  if (path.empty() || path.back() == '\\') return false;
   machine::TSearchRec rec;
   return machine::Dos_FindFirst(path, kAttrDirectory, rec) == 0 && (rec.Attr() & kAttrDirectory) != 0;
 }

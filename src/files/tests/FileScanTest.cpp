@@ -115,6 +115,7 @@ TEST_F(FileScan, DirectoryHelpers) {
   EXPECT_TRUE(IsDirectory("C:\\DATA\\SUB"));
   EXPECT_FALSE(IsDirectory("C:\\DATA\\C.TXT"));
   EXPECT_FALSE(IsDirectory("C:\\NODIR"));
+  EXPECT_FALSE(IsDirectory("C:\\DATA\\SUB\\"));
   EXPECT_TRUE(DirPathValid("C:\\DATA\\SUB\\"));
   EXPECT_TRUE(DirPathValid("C:\\"));
   EXPECT_FALSE(DirPathValid("C:\\DATA\\C.TXT"));
