@@ -167,8 +167,6 @@ TEST(FileSelectDialog, OpensOnThePatternAndEndsWithAFile) {
 TEST(FileSelectDialog, SortSwitchReordersAndTheNextRunStartsInNameOrder) {
   DialogScreen s;
   ASSERT_TRUE(s.m.WriteFile('C', "data/zz.txt", "newest"));
-  // Make A.TXT the newest by writing it again later.
-  machine::TSearchRec rec;
   TFileSelectDialog d("C:\\DATA\\*.TXT", "Select", "~N~ame", foOkButton, 102, hkViewFile);
   s.driver.Call([&] { d.nameLine->SetText("*.*/S"); })
       .Key(toolkit::kbEnter)
