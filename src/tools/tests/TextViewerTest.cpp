@@ -523,3 +523,28 @@ TEST(TextViewerScreen, KeysScrollTheViewThroughItsScrollBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextViewerScreen, ViewerGrowsWithItsWindowAndComesToTheFront) {
+  TViewerScreen s;
+  ASSERT_TRUE(s.m.WriteFile('C', "a.txt", NumberedLines(40)));
+  TTextViewerWindow* w = s.Open("C:\\A.TXT");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(s.Viewer().size, (TPoint{76, 17}));
+  w->Zoom();
+  EXPECT_EQ(s.Viewer().size, (TPoint{w->size.x - 2, w->size.y - 2}));
+  EXPECT_GT(s.Viewer().size.y, 17);
+  // The last row of the zoomed view (the desktop starts on screen row 1).
+  s.Show();
+  const int lastRow = 1 + w->origin.y + s.Viewer().size.y;
+  EXPECT_EQ(s.driver.Text(w->origin.x + 1, lastRow, 9), "  " + std::to_string(s.Viewer().size.y) + " line");
+  // A window in front of it: the command brings the viewer back to the front.
+  auto* other = s.app.desktop->Add(std::make_unique<TWindow>(TRect(10, 5, 40, 15), "Other", wnNoNumber));
+  other->Select();
+  ASSERT_EQ(s.app.desktop->Children().back(), other);
+  EXPECT_EQ(s.Open(""), w);
+  EXPECT_EQ(s.app.desktop->Children().back(), w);
+}
+
+}  // namespace
