@@ -318,3 +318,37 @@ TEST(FileSelectDialog, TaggedNamesAndTheNewSearchWarning) {
 
 }  // namespace
 }  // namespace files
+
+namespace files {
+namespace {
+
+TEST(FileSelectDialog, HelpShowsTheWindowOfItsKindAndRefocuses) {
+  const struct {
+    std::uint8_t kind;
+    const char* title;
+    bool listFocused;
+  } cases[] = {
+      {hkViewFile, "How to select a file", false},
+      {hkTagFiles, "Marking Files for @ application", true},
+      {hkListFileName, "Create @LISTFILE for @ application", false},
+      {hkProgramFile, "Select program file", true},
+      {hkFileParameter, "Filename for parameter", true},
+  };
+  for (const auto& c : cases) {
+    DialogScreen s;
+    TFileSelectDialog d("C:\\DATA\\*.TXT", "Select", "~N~ame", foOkButton | foHelpButton, 102, c.kind);
+    bool shown = false;
+    bool listSelected = !c.listFocused;
+    s.driver.Key(toolkit::kbAltH)
+        .Call([&] { shown = s.driver.Contains(c.title); })
+        .Key(toolkit::kbEnter)
+        .Call([&] { listSelected = d.list->GetState(toolkit::sfSelected); })
+        .Key(toolkit::kbEsc);
+    EXPECT_EQ(s.app.desktop->ExecView(d), toolkit::cmCancel) << c.title;
+    EXPECT_TRUE(shown) << c.title;
+    EXPECT_EQ(listSelected, c.listFocused) << c.title;
+  }
+}
+
+}  // namespace
+}  // namespace files
