@@ -202,3 +202,36 @@ TEST(FileListBox, DoubleClickEndsWithOk) {
 
 }  // namespace
 }  // namespace files
+
+#include "machine/TestMachine.h"
+
+namespace files {
+namespace {
+
+TEST(ScanDirectoryMessages, InaccessibleDirectoryAndFullList) {
+  machine::TTestMachine m;
+  ASSERT_TRUE(m.WriteFile('C', "data/a.txt", "a"));
+  const struct {
+    const char* pattern;
+    bool lowMemory;
+    const char* message;
+  } cases[] = {
+      {"C:\\NODIR\\*.*", false, "Directory is not accessible"},
+      {"C:\\DATA\\*.*", true, "Too many files."},
+  };
+  for (const auto& c : cases) {
+    ListScreen s;
+    bool shown = false;
+    s.driver.Call([&] { shown = s.driver.Contains(c.message); }).Key(toolkit::kbEnter);
+    if (c.lowMemory) toolkit::SimulateAvailableMemory(toolkit::kLowMemoryReserve);
+    ScanDirectory(*s.list, c.pattern);
+    toolkit::SimulateAvailableMemory(std::nullopt);
+    EXPECT_TRUE(shown) << c.pattern;
+    ASSERT_EQ(s.list->List().Count(), 1) << c.pattern;  // the way back
+    EXPECT_TRUE(s.list->List().At(0)->IsParent());
+    EXPECT_EQ(s.dialog.announced.back(), "..");
+  }
+}
+
+}  // namespace
+}  // namespace files

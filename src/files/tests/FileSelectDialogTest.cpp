@@ -155,8 +155,15 @@ TEST(FileSelectDialog, OpensOnThePatternAndEndsWithAFile) {
          EXPECT_TRUE(s.driver.Contains(" CD=C:\\"));
        })
       .Key(toolkit::kbTab)  // to the list: the name line follows the focus
-      .Key(toolkit::kbDown)
-      .Call([&] { EXPECT_EQ(d.nameLine->Text(), "B.TXT"); })
+      .Key(toolkit::kbRight)
+      .Call([&] { EXPECT_EQ(d.nameLine->Text(), "C:\\*.TXT"); })  // "..": the parent with the pattern
+      .Key(toolkit::kbUp)
+      .Call([&] { EXPECT_EQ(d.nameLine->Text(), "C:\\DATA\\SUB\\*.TXT"); })  // a directory
+      .Key(toolkit::kbUp)
+      .Call([&] {
+        EXPECT_EQ(d.nameLine->Text(), "B.TXT");
+        EXPECT_TRUE(s.driver.Contains("()\xCD\xB5"));  // room for the figure under OK, Cancel, Help
+      })
       .Key(toolkit::kbEnter);
   EXPECT_EQ(s.app.desktop->ExecView(d), cmFileOk);
   machine::PathStr r;
