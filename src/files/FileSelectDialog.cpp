@@ -27,8 +27,9 @@ std::string Expanded(std::string_view path) {
   return ExpandName(path, full) ? full : std::string(path);
 }
 
-// Expands a name, keeping a trailing ";password" and a trailing "/X" switch
-// out of the expansion.
+// Expands a name, keeping a trailing "/X" switch and everything from the
+// first ";" (a password, possibly of a directory followed by more of the
+// path) out of the expansion, which would drop them.
 bool ExpandKeeping(std::string_view name, std::string& out) {
   std::string_view body = name;
   std::string tail;
@@ -37,7 +38,7 @@ bool ExpandKeeping(std::string_view name, std::string& out) {
     body.remove_suffix(2);
   }
   auto semi = body.find(';');
-  if (semi != std::string_view::npos && body.find('\\', semi) == std::string_view::npos) {
+  if (semi != std::string_view::npos) {
     tail = std::string(body.substr(semi)) + tail;
     body = body.substr(0, semi);
   }

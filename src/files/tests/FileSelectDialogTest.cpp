@@ -126,6 +126,7 @@ TEST(FileSelectDialog, ResultNameCompletion) {
       {"C:\\DATA\\*.TXT", "*/S", "C:\\DATA\\*/S.TXT"},         // the switch is no longer at the end
       {"C:\\DATA\\*.TXT", "*.*/D", "C:\\DATA\\*.*/D"},
       {"C:\\DATA\\*.TXT", "NEW.TXT;PW", "C:\\DATA\\NEW.TXT;PW"},
+      {"C:\\DATA\\*.TXT", "SUB;PW\\INNER.TXT", "C:\\DATA\\SUB;PW\\INNER.TXT"},  // a directory's password
       {"C:\\DATA\\*.TXT", "\x1B", "\x1B"},
       {"C:\\DATA\\*.TXT", "D:", "D:\\WORK"},  // the current directory of D:
   };
