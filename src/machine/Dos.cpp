@@ -606,11 +606,21 @@ std::uint16_t Dos_FindNext(TSearchRec& rec) {
 
 // ---- files -------------------------------------------------------------------
 
+namespace {
+// Handles belong to one opening of the machine: a machine opened anew (a
+// test machine, another directory) starts without them. Searches keep their
+// own generation, so an open does not end a search in progress.
+void SyncHandles() {
+  if (gHandleGen == detail::MachineGeneration()) return;
+  for (auto& h : gHandles)
+    if (h.fd >= 0) ::close(h.fd);
+  gHandles.clear();
+  gHandleGen = detail::MachineGeneration();
+}
+}  // namespace
+
 std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
-  if (gHandleGen != detail::MachineGeneration()) {
-    Dos_CloseAll();
-    gHandleGen = detail::MachineGeneration();
-  }
+  SyncHandles();
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
   bool exists = false, isDir = false;
@@ -631,26 +641,17 @@ std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& 
 }
 
 std::uint16_t Dos_Create(std::string_view path, std::uint8_t attr, std::uint16_t& handle) {
-  if (gHandleGen != detail::MachineGeneration()) {
-    Dos_CloseAll();
-    gHandleGen = detail::MachineGeneration();
-  }
+  SyncHandles();
   return CreateImpl(path, attr, false, handle);
 }
 
 std::uint16_t Dos_CreateNew(std::string_view path, std::uint8_t attr, std::uint16_t& handle) {
-  if (gHandleGen != detail::MachineGeneration()) {
-    Dos_CloseAll();
-    gHandleGen = detail::MachineGeneration();
-  }
+  SyncHandles();
   return CreateImpl(path, attr, true, handle);
 }
 
 std::uint16_t Dos_CreatePrivate(std::string_view path, std::uint16_t& handle) {
-  if (gHandleGen != detail::MachineGeneration()) {
-    Dos_CloseAll();
-    gHandleGen = detail::MachineGeneration();
-  }
+  SyncHandles();
   return CreateImpl(path, 0, false, handle, true);
 }
 
