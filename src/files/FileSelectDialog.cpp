@@ -555,4 +555,20 @@ void TFileSelectDialog::SetData(const toolkit::TDataRecord& record, std::size_t&
   }
 }
 
+toolkit::TCommand RunFileSelectDialog(std::string_view pattern, std::string_view aTitle, std::string_view inputLabel,
+                                      std::uint16_t aOptions, std::uint8_t history, std::uint8_t kind,
+                                      machine::PathStr& name, bool askPassword) {
+  name = "";
+  auto* app = toolkit::TProgram::application;
+  if (app == nullptr || app->desktop == nullptr) return toolkit::cmCancel;
+  TFileSelectDialog d(pattern, aTitle, inputLabel, aOptions, history, kind);
+  toolkit::TCommand c = app->desktop->ExecView(d);
+  if (c == toolkit::cmCancel || c == toolkit::cmInputEnded) return toolkit::cmCancel;
+  if (!d.ResultFileName(name, askPassword)) {
+    name = "";
+    return toolkit::cmCancel;
+  }
+  return c;
+}
+
 }  // namespace files

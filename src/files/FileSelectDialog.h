@@ -131,4 +131,12 @@ class TFileSelectDialog : public toolkit::TDialog {
   toolkit::TView* tagSummary_ = nullptr;
 };
 
+// Runs a file selection dialog modally on the desktop and takes its result:
+// the ending command (cmCancel also when the name could not be taken) and,
+// for every other command, the chosen name (askPassword: with ";" and the
+// password of a protected file).
+toolkit::TCommand RunFileSelectDialog(std::string_view pattern, std::string_view title, std::string_view inputLabel,
+                                      std::uint16_t options, std::uint8_t historyId, std::uint8_t helpKind,
+                                      machine::PathStr& name, bool askPassword);
+
 }  // namespace files

@@ -360,3 +360,30 @@ TEST(FileSelectDialog, HelpShowsTheWindowOfItsKindAndRefocuses) {
 
 }  // namespace
 }  // namespace files
+
+namespace files {
+namespace {
+
+TEST(FileSelectDialog, RunOnTheDesktopGivesCommandAndName) {
+  const struct {
+    const char* typed;
+    toolkit::TKeyCode end;
+    toolkit::TCommand result;
+    const char* name;
+  } cases[] = {
+      {"b", toolkit::kbEnter, cmFileOk, "C:\\DATA\\B.TXT"},
+      {"b", toolkit::kbEsc, toolkit::cmCancel, ""},
+  };
+  for (const auto& c : cases) {
+    DialogScreen s;
+    s.driver.Keys(c.typed, 2).Key(c.end);  // typing replaces the selected pattern
+    machine::PathStr name = "OLD";
+    EXPECT_EQ(RunFileSelectDialog("C:\\DATA\\*.TXT", "Select", "~N~ame", foOkButton, 102, hkFileParameter, name, true),
+              c.result)
+        << c.typed;
+    EXPECT_EQ(name, c.name) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace files
