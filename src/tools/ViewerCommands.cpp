@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "machine/Dos.h"
+#include "files/FileCommands.h"
+#include "files/FilePrompts.h"
+#include "files/FileSelectDialog.h"
+#include "machine/BString.h"
 #include "machine/Env.h"
 #include "mdos/OsState.h"
 #include "mdos/Text.h"
@@ -62,19 +65,11 @@ void Pause(const TViewerServices& services, unsigned ticks) {
   if (services.hooks.pause) services.hooks.pause(ticks);
 }
 
-bool IsWild(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 }  // namespace
 
 TViewerServices DefaultViewerServices() {
   TViewerServices s;
-  s.askFile = AskViewerFileInterim;
+  s.askFile = AskViewerFile;
   s.makeWait = MakeViewerWaitWindow;
   s.flushKeyboard = ui::FlushKeyboard;
   s.env = [](std::string_view name) { return machine::GetDosEnv(name); };
@@ -200,46 +195,18 @@ bool ContinueSearch(TDesktop& desktop, TViewerState& state, TEvent& event, const
   return true;
 }
 
-bool AskViewerFileInterim(std::string_view wildcard, std::string_view title, std::string& fullName) {
+bool AskViewerFile(std::string_view wildcard, std::string_view title, std::string& fullName) {
   TDesktop* desk = AppDesktop();
   if (desk == nullptr) return false;
-  TDialog d(TRect(0, 0, 60, 9), title);
-  d.MoveTo((desk->size.x - 60) / 2, (desk->size.y - 9) / 2);
-  auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 44, 4), 79));
-  d.Add(std::make_unique<THistory>(TRect(44, 3, 47, 4), input, kViewerFileHistory));
-  d.Add(std::make_unique<TLabel>(TRect(2, 2, 44, 3), "~N~ame", input));
-  d.Add(std::make_unique<TButton>(TRect(47, 2, 58, 4), "O~K~", cmOK, bfDefault));
-  d.Add(std::make_unique<TButton>(TRect(47, 4, 58, 6), "Cancel", cmCancel, bfNormal));
-  d.Add(std::make_unique<TStaticText>(TRect(3, 5, 46, 7), "Files " + std::string(wildcard)));
-  input->SetText(wildcard);
-  input->Select();
-  input->SelectAll(true);
-  for (;;) {
-    if (desk->ExecView(d) != cmOK) return false;
-    std::string name = Trim(input->Text());
-    // A file password typed after the name travels with it.
-    std::string password;
-    if (std::size_t semi = name.find(';'); semi != std::string::npos) {
-      password = mdos::UpperCase(name.substr(semi));
-      name.resize(semi);
-    }
-    std::string full;
-    std::string message;
-    if (name.empty()) {
-      message = "Please type a file name.";
-    } else if (IsWild(name)) {
-      message = "Please type one file name, without * or ?.";
-    } else if (machine::Dos_ExpandPath(name, full) != 0) {
-      message = "Invalid drive or directory.";
-    }
-    if (message.empty()) {
-      HistoryAdd(kViewerFileHistory, name);
-      fullName = full + password;
-      return true;
-    }
-    ui::MessageBox(message, ui::mfError | ui::mfOKButton);
-    input->Select();
-  }
+  files::TFileSelectDialog d(wildcard, title, "~N~ame", files::foOkButton | files::foHelpButton, kViewerFileHistory,
+                             files::hkViewFile);
+  const TCommand c = desk->ExecView(d);
+  if (c == cmCancel || c == cmInputEnded) return false;
+  machine::PathStr name;
+  if (!d.ResultFileName(name, true)) return false;
+  if (name.empty() || (name.size() == 1 && name[0] == files::kNoFileMarker)) return false;
+  fullName = name.str();
+  return true;
 }
 
 std::unique_ptr<TWindow> MakeViewerWaitWindow(std::string_view text) {

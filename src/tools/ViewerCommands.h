@@ -58,7 +58,7 @@ struct TViewerServices {
   std::function<void()> bell;
   TViewerHooks hooks;  // message boxes and pauses
 };
-// The program's own: the interim file question, the viewer's wait window,
+// The program's own: the file selection dialog, the viewer's wait window,
 // ui::FlushKeyboard, the machine's environment, mdos::Os().AppendPath, the
 // toolkit's bell, ui::MessageBox and ui::Pause.
 TViewerServices DefaultViewerServices();
@@ -88,11 +88,11 @@ bool ContinueSearch(toolkit::TDesktop& desktop, TViewerState& state, toolkit::TE
 // Searches the upper-cased text, or goes to the line of "###nnn".
 void FindText(std::string_view upperText, TTextViewer& viewer, const TViewerServices& services);
 
-// Interim file question until the file selection dialog exists: an input
-// line "~N~ame" (history 101) preset with the wildcard, OK and Cancel. A
-// relative name is expanded to a full DOS path; a ";password" typed after
-// the name stays with it.
-bool AskViewerFileInterim(std::string_view wildcard, std::string_view title, std::string& fullName);
+// The file question: the file selection dialog with the wildcard and the
+// title, the label "~N~ame", OK and Help buttons, history 101 and the help
+// of the text viewer; a protected file is asked for its password, which
+// comes back after ";" with the name. False when cancelled.
+bool AskViewerFile(std::string_view wildcard, std::string_view title, std::string& fullName);
 
 // The viewer's please-wait window: the text in a small cyan box.
 std::unique_ptr<toolkit::TWindow> MakeViewerWaitWindow(std::string_view text);

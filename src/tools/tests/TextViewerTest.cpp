@@ -15,6 +15,7 @@
 #include "ToolScreen.h"
 #include "machine/Security.h"
 #include "machine/TestMachine.h"
+#include "toolkit/History.h"
 #include "toolkit/Memory.h"
 #include "toolkit/Window.h"
 #include "tools/TextViewer.h"
@@ -454,24 +455,29 @@ TEST(TextViewerSearch, CtrlLNeedsATextAndTheEnabledCommand) {
   EXPECT_EQ(s.Viewer().delta.y, 29);
 }
 
-TEST(TextViewerInterim, FileQuestionExpandsTheNameAndKeepsThePassword) {
+TEST(TextViewerFileQuestion, FileSelectionDialogOffersTheTextFiles) {
   TToolScreen screen;
   machine::TTestMachine m;
+  ClearHistory();
+  ASSERT_TRUE(m.WriteFile('C', "docs/a.txt", "a\r\n"));
+  ASSERT_TRUE(m.WriteFile('C', "docs/b.txt", "b\r\n"));
+  ASSERT_TRUE(m.WriteFile('C', "docs/c.exe", "c"));
   std::string name;
-  bool preset = false;
-  screen.driver.Call([&] { preset = screen.driver.Contains("*.T__"); }).Keys("docs\\a.txt;pw").Key(kbEnter);
-  EXPECT_TRUE(AskViewerFileInterim("*.T__", "Textfile to display", name));
-  EXPECT_TRUE(preset);
-  EXPECT_EQ(name, "C:\\DOCS\\A.TXT;PW");
-  // A wildcard is refused with a message; Esc then cancels.
-  bool refused = false;
-  screen.driver.Key(kbEnter)
-      .Call([&] { refused = screen.driver.Contains("Please type one file name, without"); })
-      .Key(kbEnter)
-      .Key(kbEsc);
+  bool listed = false;
+  screen.driver
+      .Call([&] {
+        listed = screen.driver.Contains("Textfile to display") && screen.driver.Contains("A.TXT") &&
+                 screen.driver.Contains("B.TXT") && !screen.driver.Contains("C.EXE");
+      })
+      .Keys("C:\\DOCS\\B.TXT")
+      .Key(kbEnter);
+  EXPECT_TRUE(AskViewerFile("C:\\DOCS\\*.T__", "Textfile to display", name));
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(name, "C:\\DOCS\\B.TXT");
+  // Esc: no file.
+  screen.driver.Key(kbEsc);
   name.clear();
-  EXPECT_FALSE(AskViewerFileInterim("*.T__", "Textfile to display", name));
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(AskViewerFile("C:\\DOCS\\*.T__", "Text file to display", name));
   EXPECT_TRUE(name.empty());
 }
 

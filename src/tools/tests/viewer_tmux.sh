@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The text viewer in the real menu in a terminal (tmux): F7 asks for a file
 # and shows it with line numbers, Ctrl+F7 searches, Ctrl+L continues the
-# search, Alt+F7 switches the numbers off, Shift+F7 closes the viewer.
+# search, Alt+F7 switches the numbers off, Shift+F7 closes the viewer, and
+# the next F7 starts in the directory of the file viewed last.
 set -euo pipefail
 build=${ZELK_BUILD:?}
 mdos=$build/src/mdos-tmp/mdos
@@ -89,6 +90,13 @@ wait_top "║ another needle" "Alt+F7 did not switch the line numbers off"
 
 tmux send-keys -t "$session" S-F7
 wait_gone "C:\\DOCS\\NOTES.TXT"
+
+# The next question starts in the directory of the file viewed last.
+tmux send-keys -t "$session" F7
+wait_for "Textfile to display"
+wait_for "NOTES.TXT"
+tmux send-keys -t "$session" Escape
+wait_gone "Textfile to display"
 
 tmux send-keys -t "$session" M-x
 wait_for "MDOS-ENDED-0"
