@@ -165,6 +165,7 @@ TEST(AskProgramFileInterim, NamesAreTakenInThePatternsDirectory) {
   const TCase cases[] = {
       {"print.cmd", true, "C:\\OSUTILS\\PRINT.CMD", nullptr},
       {"MORE.COM", true, "C:\\OSUTILS\\MORE.COM", nullptr},
+      {"print.cmd;pw", true, "C:\\OSUTILS\\PRINT.CMD;PW", nullptr},  // the file password stays
       {"C:\\BIN\\OTHER.EXE", true, "C:\\BIN\\OTHER.EXE", nullptr},
       {"\\BIN\\OTHER.EXE", true, "C:\\BIN\\OTHER.EXE", nullptr},
       {"readme.txt", false, "", "Please choose a .CMD, .COM"},
