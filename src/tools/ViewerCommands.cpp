@@ -163,10 +163,13 @@ void SearchTextDialog(TDesktop& desktop, TViewerState& state, const TViewerServi
   if (open == nullptr || open->viewer == nullptr || !IsActive(*open)) return;
   TDialog d(TRect(0, 0, 68, 12), "Textfile string search");
   d.MoveTo((desktop.size.x - 68) / 2, (desktop.size.y - 12) / 2);
-  auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 63, 4), static_cast<int>(kMaxSearchText)));
+  // Controls in the dialog's order: label, buttons, input line, history.
+  auto line = std::make_unique<TInputLine>(TRect(3, 3, 63, 4), static_cast<int>(kMaxSearchText));
+  TInputLine* input = line.get();
   d.Add(std::make_unique<TLabel>(TRect(3, 2, 66, 3), "Search string or ###linenumber", input));
   d.Add(std::make_unique<TButton>(TRect(12, 5, 22, 7), "O~K~", cmOK, bfDefault));
   d.Add(std::make_unique<TButton>(TRect(43, 5, 55, 7), "Cancel", cmCancel, bfNormal));
+  d.Add(std::move(line));
   d.Add(std::make_unique<THistory>(TRect(63, 3, 66, 4), input, kSearchHistory));
   d.Add(std::make_unique<TStaticText>(TRect(4, 8, 66, 9), "Searching from top of screen to bottom, case insensitive."));
   d.Add(std::make_unique<TStaticText>(TRect(34, 9, 66, 10), "Continue search: ^[L]"));

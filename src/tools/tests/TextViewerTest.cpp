@@ -394,16 +394,24 @@ TEST(TextViewerSearch, DialogTakesTheTextAndCtrlLContinues) {
   ASSERT_TRUE(s.m.WriteFile('C', "a.txt", NumberedLines(60, {{30, "target"}, {40, "Target"}})));
   ASSERT_NE(s.Open("C:\\A.TXT"), nullptr);
   bool shown = false;
+  bool placed = false;
   s.driver.Keys("target")
       .Call([&] {
         shown = s.driver.Contains("Textfile string search") && s.driver.Contains("Search string or ###linenumber") &&
                 s.driver.Contains("Continue search: ^[L]") &&
                 s.driver.Contains("Special: '###nnn{;COMMENT}' -> goto line # nnn.  {opt}") &&
                 s.driver.Contains("Searching from top of screen to bottom, case insensitive.");
+        // 68 x 12 centred on the 23 desktop rows: the dialog starts at screen (6,6).
+        int x = 0;
+        int y = 0;
+        placed = s.driver.Find("Continue search: ^[L]", x, y) && x == 6 + 34 && y == 6 + 9 &&
+                 s.driver.Find("Searching from top", x, y) && x == 6 + 4 && y == 6 + 8 &&
+                 s.driver.Find(" Textfile string search ", x, y) && y == 6;
       })
       .Key(kbEnter);
   SearchTextDialog(*s.app.desktop, s.state, s.services);
   EXPECT_TRUE(shown);
+  EXPECT_TRUE(placed);
   EXPECT_EQ(s.state.searchText, "target");
   EXPECT_EQ(s.Viewer().delta.y, 29);
   TEvent e;
