@@ -7,6 +7,7 @@
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "mdos/SysView.h"
+#include "toolkit/Driver.h"
 #include "toolkit/Program.h"
 #include "ui/MessageBox.h"
 
@@ -173,7 +174,8 @@ void TFileListBox::HandleEvent(toolkit::TEvent& event) {
   }
   TListViewer::HandleEvent(event);
   if (event.what == toolkit::evKeyDown && IsSearchKey(event.keyDown.keyCode)) {
-    bool shift = (event.keyDown.shiftState & 0x03) != 0 || (machine::Bios_KeyboardFlags() & 0x03) != 0;
+    constexpr std::uint8_t kShifts = toolkit::kfLeftShift | toolkit::kfRightShift;
+    bool shift = (event.keyDown.shiftState & kShifts) != 0 || (machine::Bios_KeyboardFlags() & kShifts) != 0;
     KeySearch(event, shift);
   } else if (event.what == toolkit::evCommand && tagging &&
              (event.message.command == cmTagEntry || event.message.command == cmUntagEntry)) {
