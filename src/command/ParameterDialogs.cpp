@@ -1,5 +1,8 @@
 #include "command/ParameterDialogs.h"
 
+#include "files/FilePrompts.h"
+#include "files/FileSelectDialog.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -267,9 +270,11 @@ bool FileNameParameter(std::string_view pattern, std::string_view title, std::st
                        std::uint16_t options, machine::Str255& value, const TParameterContext& ctx) {
   DiscardTypedKeys();
   TFileLabel f = SplitFileLabel(labelText, options);
-  std::string chosen;
-  TCommand c = AskFileNameInterim(pattern, title, "~N~ " + std::string(f.label), f.options, chosen);
+  machine::PathStr name;
+  TCommand c = files::RunFileSelectDialog(pattern, title, "~N~ " + std::string(f.label), f.options, kFileNameHistory,
+                                         files::hkFileParameter, name, true);
   if (Cancelled(c)) return false;
+  std::string chosen = name.str();
   auto driveDir = [](char drive) -> std::string {
     std::string dir;
     if (machine::Dos_GetCurrentDir(drive, dir) != 0) return {};

@@ -91,13 +91,13 @@ std::string FinishFileName(std::string_view chosen, bool fullPath, bool listFile
 bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str255& value,
                      const TParameterContext& ctx);
 
-// A file name for a parameter. The file selection dialog is not part of
-// the program yet; until it is, the name is asked by
-// AskFileNameInterim. Returns false on Cancel.
+// A file name for a parameter, asked in the file selection dialog (history
+// 102, the file-parameter help). Returns false on Cancel.
 bool FileNameParameter(std::string_view pattern, std::string_view title, std::string_view labelText,
                        std::uint16_t options, machine::Str255& value, const TParameterContext& ctx);
 
-// Interim stand-in for the file selection dialog: a plain input dialog for
+// Interim stand-in for the file selection dialog, still used by the program
+// launch's file button: a plain input dialog for
 // the name (history 102) that lists the files matching the pattern, with
 // "~@~.LIS", "~W~ild*" and "~e~mpty" buttons when the options ask for them.
 // A relative name is taken relative to the current directory and expanded

@@ -263,7 +263,56 @@ TEST(FileNameParameter, LabelMarks) {
   }
 }
 
-TEST(FileNameParameter, InterimQuestionOnTheMachine) {
+// The interim file question (still used by the program launch) with the
+// label rules and the shortening that a file-name parameter applies.
+bool InterimFileName(std::string_view pattern, std::string_view labelText, std::uint16_t options,
+                     machine::Str255& value, const TParameterContext& ctx) {
+  command::TFileLabel f = command::SplitFileLabel(labelText, options);
+  std::string chosen;
+  TCommand c = command::AskFileNameInterim(pattern, "Filename for WORD.BAT", "~N~ " + std::string(f.label),
+                                           f.options, chosen);
+  if (c == cmCancel || c == cmInputEnded) return false;
+  auto noOtherDrive = [](char) { return std::string(); };
+  value = command::FinishFileName(chosen, f.fullPath, c == command::cmFileListFile, ctx.currentDir, noOtherDrive);
+  return true;
+}
+
+// A file-name parameter is asked in the file selection dialog.
+TEST(FileNameParameter, AskedInTheFileSelectionDialog) {
+  machine::TTestMachine m;
+  ASSERT_TRUE(m.WriteFile('C', "work/a.txt", "x"));
+  ASSERT_TRUE(m.WriteFile('C', "work/b.txt", "x"));
+  ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
+  TParameterContext ctx{"WORD", "C>WORD ", "C:\\WORK"};
+  struct TCase {
+    const char* label;
+    std::uint16_t options;
+    std::function<void(THeadlessDriver&)> script;
+    bool result;
+    const char* value;
+  };
+  const TCase cases[] = {
+      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEnter); }, true, "A.TXT"},
+      {"\\Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("b.txt", kLater).Key(kbEnter); }, true,
+       "C:\\WORK\\B.TXT"},
+      {"Text file", 0x0031, [](THeadlessDriver& d) { d.Key(kbAltE, kLater); }, true, "\x1B"},
+      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEsc); }, false, "before"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TDialogFixture f;
+    bool listed = false;
+    f.driver.Call([&] { listed = f.driver.Contains("A.TXT") && f.driver.Contains("B.TXT"); }, kLater);
+    c.script(f.driver);
+    machine::Str255 value = "before";
+    EXPECT_EQ(command::FileNameParameter("*.TXT", "Filename for WORD.BAT", c.label, c.options, value, ctx),
+              c.result);
+    EXPECT_EQ(value.view(), c.value);
+    EXPECT_TRUE(listed);  // the dialog shows the matching files
+  }
+}
+
+TEST(InterimFileQuestion, OnTheMachine) {
   machine::TTestMachine m;
   ASSERT_TRUE(m.WriteFile('C', "work/a.txt", "x"));
   ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
@@ -295,13 +344,12 @@ TEST(FileNameParameter, InterimQuestionOnTheMachine) {
     TDialogFixture f;
     c.script(f.driver);
     machine::Str255 value = "before";
-    EXPECT_EQ(command::FileNameParameter("*.TXT", "Filename for WORD.BAT", c.label, c.options, value, ctx),
-              c.result);
+    EXPECT_EQ(InterimFileName("*.TXT", c.label, c.options, value, ctx), c.result);
     EXPECT_EQ(value.view(), c.value);
   }
 }
 
-TEST(FileNameParameter, InterimQuestionListsTheMatchingFiles) {
+TEST(InterimFileQuestion, ListsTheMatchingFiles) {
   machine::TTestMachine m;
   ASSERT_TRUE(m.WriteFile('C', "work/b.txt", "x"));
   ASSERT_TRUE(m.WriteFile('C', "work/a.txt", "x"));
@@ -323,11 +371,11 @@ TEST(FileNameParameter, InterimQuestionListsTheMatchingFiles) {
   bool listed = false;
   f.driver.Call([&] { listed = f.driver.Text(o.x + 3, o.y + 6, 11) == "A.TXT B.TXT"; }, kLater).Key(kbEsc);
   machine::Str255 value;
-  EXPECT_FALSE(command::FileNameParameter("*.TXT", "Filename for WORD.BAT", "Text", 0x0011, value, ctx));
+  EXPECT_FALSE(InterimFileName("*.TXT", "Text", 0x0011, value, ctx));
   EXPECT_TRUE(listed);
 }
 
-TEST(FileNameParameter, InterimQuestionRefusesWildcardsAndEmptyNames) {
+TEST(InterimFileQuestion, RefusesWildcardsAndEmptyNames) {
   machine::TTestMachine m;
   TDialogFixture f;
   TParameterContext ctx{"WORD", "C>WORD ", "C:\\"};
@@ -342,7 +390,7 @@ TEST(FileNameParameter, InterimQuestionRefusesWildcardsAndEmptyNames) {
       .Key(kbEnter, 5)
       .Key(kbEsc, 40);
   machine::Str255 value;
-  EXPECT_FALSE(command::FileNameParameter("*.*", "Filename for WORD.BAT", "Data", 0x0011, value, ctx));
+  EXPECT_FALSE(InterimFileName("*.*", "Data", 0x0011, value, ctx));
   EXPECT_TRUE(sawEmpty);
   EXPECT_TRUE(sawWild);
 
@@ -350,7 +398,7 @@ TEST(FileNameParameter, InterimQuestionRefusesWildcardsAndEmptyNames) {
   TDialogFixture g;
   const TPoint o = Origin(60, 12);
   g.driver.Keys("*.txt", kLater).Click(o.x + 50, o.y + 4);  // "~W~ild*"
-  ASSERT_TRUE(command::FileNameParameter("*.*", "Filename for WORD.BAT", "?Data", 0x0011, value, ctx));
+  ASSERT_TRUE(InterimFileName("*.*", "?Data", 0x0011, value, ctx));
   EXPECT_EQ(value.view(), "C:\\*.TXT");  // expanded; the root stays
 }
 
