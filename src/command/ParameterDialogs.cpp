@@ -187,12 +187,18 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
 }
 
 std::string MatchingFilesText(std::string_view pattern, std::size_t maxChars) {
+  return MatchingFilesText(std::vector<std::string>{std::string(pattern)}, maxChars);
+}
+
+std::string MatchingFilesText(const std::vector<std::string>& patterns, std::size_t maxChars) {
   std::vector<std::string> names;
-  machine::TSearchRec rec;
   constexpr std::uint8_t kNormalAndReadOnly = 0x21;
-  for (std::uint16_t code = machine::Dos_FindFirst(pattern, kNormalAndReadOnly, rec); code == 0;
-       code = machine::Dos_FindNext(rec)) {
-    names.push_back(rec.Name());
+  for (const std::string& pattern : patterns) {
+    machine::TSearchRec rec;
+    for (std::uint16_t code = machine::Dos_FindFirst(pattern, kNormalAndReadOnly, rec); code == 0;
+         code = machine::Dos_FindNext(rec)) {
+      names.push_back(rec.Name());
+    }
   }
   if (names.empty()) return "(none)";
   std::sort(names.begin(), names.end());

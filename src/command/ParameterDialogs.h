@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/BString.h"
 #include "toolkit/Objects.h"
@@ -110,6 +111,8 @@ toolkit::TCommand AskFileNameInterim(std::string_view pattern, std::string_view 
 // The names of the files that match a pattern (relative to the current
 // directory), joined by blanks, cut with "..." to at most maxChars.
 std::string MatchingFilesText(std::string_view pattern, std::size_t maxChars);
+// The same over the files of several patterns together.
+std::string MatchingFilesText(const std::vector<std::string>& patterns, std::size_t maxChars);
 
 // The parameter line of a command file that uses %1 without instructions,
 // 68 x 18 centred; the line comes back trimmed. False on Cancel.

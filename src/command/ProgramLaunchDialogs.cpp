@@ -52,29 +52,8 @@ bool IsProgramName(std::string_view fullName) {
 // The program files of a directory, sorted, joined by blanks and cut with
 // "..." to at most maxChars.
 std::string ProgramFilesText(std::string_view dir, std::size_t maxChars) {
-  std::vector<std::string> names;
-  for (std::string_view ext : {"*.CMD", "*.COM", "*.EXE"}) {
-    machine::TSearchRec rec;
-    constexpr std::uint8_t kNormalAndReadOnly = 0x21;
-    for (std::uint16_t code = machine::Dos_FindFirst(std::string(dir) + std::string(ext), kNormalAndReadOnly, rec);
-         code == 0; code = machine::Dos_FindNext(rec)) {
-      names.push_back(rec.Name());
-    }
-  }
-  if (names.empty()) return "(none)";
-  std::sort(names.begin(), names.end());
-  constexpr std::string_view kMore = " ...";
-  std::string text;
-  for (const std::string& n : names) {
-    std::size_t add = n.size() + (text.empty() ? 0 : 1);
-    if (text.size() + add + kMore.size() > maxChars) {
-      text += kMore;
-      break;
-    }
-    if (!text.empty()) text += ' ';
-    text += n;
-  }
-  return text;
+  std::string d(dir);
+  return MatchingFilesText(std::vector<std::string>{d + "*.CMD", d + "*.COM", d + "*.EXE"}, maxChars);
 }
 
 bool Cancelled(TCommand c) { return c != cmOK && c != cmProgramFile; }
