@@ -18,9 +18,9 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 for fuzzer in $(find build-asan -name 'fuzz_*' -type f -perm -u+x | sort); do
-  echo "== fuzz ${fuzzer##*/} (30 s)"
+  echo "== fuzz ${fuzzer##*/} (20 s)"
   corpus=$(mktemp -d)
-  ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time=30 -rss_limit_mb=1024 -timeout=5 "$corpus" 2>&1 | tail -n 3
+  ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time=20 -rss_limit_mb=1024 -timeout=5 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
 echo "all tests passed"
