@@ -7,11 +7,13 @@
 #include "command/CommandText.h"
 #include "command/ParameterDialogs.h"
 #include "command/ProgramLaunch.h"
+#include "files/WorkDirDialog.h"
 #include "mdos/Mail.h"
 #include "session/MailWindow.h"
 #include "session/SystatWindow.h"
 #include "mdos/OsState.h"
 #include "shell/DosCatalogueSource.h"
+#include "shell/ListFile.h"
 #include "shell/PleaseWait.h"
 #include "shell/TitlePatch.h"
 #include "toolkit/Controls.h"
@@ -363,7 +365,11 @@ bool TMenuApp::HandleCommand(TEvent& e) {
       SetListGroup(true);
       break;
     case cmFileList:
-      // The @-list file needs the file selection dialog with tagging.
+      busy = true;
+      SetListGroup(false);
+      host_.MakeListFile();
+      busy = false;
+      SetListGroup(true);
       break;
     default:
       return false;
@@ -456,9 +462,10 @@ class TDosMenuHost : public TMenuHost {
   void ShowCommandHelp(std::string_view name, std::string_view dir, const mdos::TSecurityRecord& security) override {
     command::ShowCommandHelp(name, dir, security);
   }
-  void WorkDirDialog() override { command::WorkDirDialogInterim(); }
+  void WorkDirDialog() override { files::RunWorkDirDialog(); }
   void DirectCommand() override { command::DirectCommand(); }
   void RunProgram() override { command::RunProgram(); }
+  void MakeListFile() override { shell::MakeListFile(); }
   void OpenSystat(TDesktop& desktop, TWindow*& window) override { session::OpenSystat(desktop, window); }
   void UpdateSystat(TWindow* window) override { session::UpdateSystat(window); }
   void ShowTextFile(TDesktop& desktop, tools::TViewerState& v, std::string_view mask) override {

@@ -53,6 +53,8 @@ class TMenuHost {
   // return only when nothing was started.
   virtual void DirectCommand() = 0;
   virtual void RunProgram() = 0;
+  // The @-list file command, run modally; returns when the user is done.
+  virtual void MakeListFile() {}
 
   // The status window: created on first use or brought to the front, and
   // its idle update.
