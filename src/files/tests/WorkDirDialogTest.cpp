@@ -249,5 +249,152 @@ TEST_F(WorkDir, AllWorkDirectoriesAndTheSmallScreen) {
   }
 }
 
+TEST_F(WorkDir, DriveOfUnknownKindIsRefused) {
+  Screen s;
+  TWorkDirDialog d(0, kWorkDirHistoryId);
+  bool message = false;
+  s.driver.Call([&] { d.input->SetText("E:\\"); })
+      .Key(toolkit::kbEnter)
+      .Call([&] { message = s.driver.Contains("Error with disk specification E:"); })
+      .Key(toolkit::kbEnter)
+      .Key(toolkit::kbEsc);
+  EXPECT_EQ(s.app.desktop->ExecView(d), toolkit::cmCancel);
+  EXPECT_TRUE(message);
+  EXPECT_EQ(machine::Dos_GetCurrentDrive(), 'C');
+}
+
+TEST(WorkDirRemote, RemovableDiskIsConfirmedOnRemoteTerminals) {
+  machine::TTestMachine m(true);
+  for (auto& dr : m.cfg.drives) {
+    if (dr.letter == 'D') dr.kind = machine::TDriveKind::Removable;
+  }
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  ASSERT_TRUE(m.WriteFile('D', "data/d.txt", "d"));
+  const struct {
+    std::uint8_t station;
+    toolkit::TKeyCode answer;  // 0: no question expected
+    bool shown;
+  } cases[] = {{1, toolkit::kbEsc, false}, {1, toolkit::kbEnter, true}, {0, 0, true}};
+  for (const auto& c : cases) {
+    ResetOs(c.station);
+    ASSERT_EQ(machine::Dos_SetCurrentDrive('C'), 0);
+    Screen s;
+    TWorkDirDialog d(0, kWorkDirHistoryId);
+    bool asked = false;
+    std::string shown;
+    s.driver.Call([&] { d.input->SetText("D:\\DATA"); }).Key(toolkit::kbEnter);
+    if (c.answer != 0) {
+      s.driver.Call([&] { asked = s.driver.Contains("removable"); }).Key(c.answer);
+    }
+    s.driver.Call([&] { shown = d.tree->Lines().At(d.tree->current)->dir; }).Key(toolkit::kbEsc);
+    s.app.desktop->ExecView(d);
+    EXPECT_EQ(asked, c.answer != 0) << int(c.station);
+    EXPECT_EQ(shown == "D:\\DATA", c.shown) << int(c.station) << " " << shown;
+    EXPECT_EQ(machine::Dos_GetCurrentDrive(), 'C');
+  }
+  mdos::Os() = mdos::TOsState{};
+}
+
+std::string Padded(std::string text, std::size_t n) {
+  text.resize(n, ' ');
+  return text;
+}
+
+// File security on: the program runs as user 5 of group 1.
+class SecureWorkDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
+    const passwd* pw = getpwuid(geteuid());
+    m.cfg.security = true;
+    m.cfg.securityArea = 0x0330;
+    m.cfg.systemDir = "C:\\MDOS\\";
+    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
+    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF", "header\r\n0105 " + Padded("CLERK", 13) + Padded("SALES", 13) + "\r\n"));
+    Secure("SAFE/in.txt", "SAFE", {2, 2, 0x0000, machine::PasswordWord("KEY")});
+    Secure("MINE/in.txt", "MINE", {5, 1, 0x0FFF, 0});
+    Secure("SHUT/in.txt", "SHUT", {2, 2, 0x0F00, 0});
+    machine::TSysdatBuilder b;
+    machine::TPdSpec tmp;
+    tmp.name = "Tmp0";
+    tmp.system = true;
+    std::uint16_t tmpPd = b.AddPd(tmp);
+    machine::TPdSpec me;
+    me.name = "ZELK2";
+    me.parent = tmpPd;
+    std::uint16_t own = b.AddPd(me);
+    b.AddConsole(0, own);
+    b.SetRunningPd(own);
+    b.SetSystemDir("C:\\MDOS\\");
+    b.SetSecurityLayout(0x0330);
+    m.cfg.ownPd = own;
+    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
+    mdos::Os() = mdos::TOsState{};
+    mdos::TFault f = mdos::StartOsLayer(mdos::Os());
+    ASSERT_FALSE(f) << f.output;
+    ASSERT_EQ(machine::Dos_SetCurrentDrive('C'), 0);
+    ASSERT_EQ(machine::Dos_ChDir("C:\\"), 0);
+  }
+  void TearDown() override { mdos::Os() = mdos::TOsState{}; }
+  void Secure(const std::string& file, const std::string& dir, const machine::TFileSecurity& sec) {
+    ASSERT_TRUE(m.WriteFile('C', file, "data"));
+    ASSERT_EQ(machine::WriteFileSecurity(m.Drive('C') + "/" + dir, sec), 0) << dir;
+  }
+  machine::TTestMachine m;
+};
+
+TEST_F(SecureWorkDir, MarksOfOtherOwnersPasswordsAndRestrictions) {
+  Screen s;
+  TWorkDirDialog d(0, kWorkDirHistoryId);
+  EXPECT_TRUE(AnyLineHas(*d.tree, "*\x04SAFE"));
+  EXPECT_TRUE(AnyLineHas(*d.tree, "\x04\xB6SHUT"));
+  EXPECT_TRUE(AnyLineHas(*d.tree, "\xC4MINE"));  // own directory: no marks
+}
+
+TEST_F(SecureWorkDir, PasswordIsAskedOnceAndUsedForTheNextOk) {
+  const struct {
+    const char* typed;
+    bool changes;
+  } cases[] = {{"key", true}, {"bad", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(machine::Dos_ChDir("C:\\"), 0);
+    Screen s;
+    TWorkDirDialog d(0, kWorkDirHistoryId);
+    bool prompt = false;
+    bool stored = false;
+    int refusals = 0;
+    auto countRefusal = [&] {
+      if (s.driver.Contains("Invalid directory.") && s.driver.Contains("PASSWORD") &&
+          s.driver.Contains("protected.")) {
+        ++refusals;
+      }
+    };
+    s.driver.Call([&] { d.input->SetText("C:\\SAFE"); })
+        .Key(toolkit::kbEnter)
+        .Call([&] {})
+        .Key(toolkit::kbAltK)
+        .Call([&] { prompt = s.driver.Contains("Password for SAFE"); })
+        .Keys(c.typed)
+        .Key(toolkit::kbEnter)
+        .Call([&] { stored = !d.password.empty(); })
+        .Key(toolkit::kbAltK);
+    if (!c.changes) {
+      s.driver.Call(countRefusal).Key(toolkit::kbEnter).Key(toolkit::kbAltK).Call(countRefusal)
+          .Key(toolkit::kbEnter).Key(toolkit::kbEsc);
+    }
+    toolkit::TCommand end = s.app.desktop->ExecView(d);
+    EXPECT_TRUE(prompt) << c.typed;
+    EXPECT_TRUE(stored) << c.typed;  // kept without a message
+    if (c.changes) {
+      EXPECT_EQ(end, toolkit::cmOK);
+      EXPECT_EQ(CurrentDir('C'), "SAFE");
+    } else {
+      EXPECT_EQ(end, toolkit::cmCancel);
+      EXPECT_EQ(refusals, 2);  // the wrong password is used again, not asked for again
+      EXPECT_EQ(CurrentDir('C'), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace files
