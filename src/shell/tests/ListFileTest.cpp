@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,7 +16,10 @@
 #include "files/FileList.h"
 #include "files/FileSelectDialog.h"
 #include "machine/Dos.h"
+#include "machine/Security.h"
+#include "machine/Sysdat.h"
 #include "machine/TestMachine.h"
+#include "mdos/Init.h"
 #include "mdos/OsState.h"
 #include "shell/ListFile.h"
 #include "shell/tests/MenuScreen.h"
@@ -179,6 +184,12 @@ TEST(ListFileOnDisk, CreateAndAppendOverTheOldMarker) {
       EXPECT_NE(f.WriteLine("late"), 0);  // closed: nothing more goes in
     }
     EXPECT_EQ(ReadHost(m.Drive('C') + "/out.lis"), c.after) << c.label;
+    // A new list file may carry passwords: only its owner reads it.
+    struct stat st {};
+    ASSERT_EQ(stat((m.Drive('C') + "/out.lis").c_str(), &st), 0);
+    if (c.before.empty()) {
+      EXPECT_EQ(st.st_mode & 077, 0u) << c.label;
+    }
   }
 }
 
@@ -365,6 +376,68 @@ TEST_F(ListFileCommand, ListFileThatCannotBeWrittenShowsTheErrorAndWritesNothing
   EXPECT_NE(seen[1].find("File Error: access denied"), std::string::npos) << seen[1];
   EXPECT_EQ(s.app.desktop->Current(), nullptr);  // no tag dialog followed
   EXPECT_EQ(ListText(), "OLD\r\n\x1A");
+}
+
+// With file security: overwriting a password-protected list file keeps its
+// owner, rights and password.
+class SecureListFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
+    const passwd* pw = getpwuid(geteuid());
+    m.cfg.security = true;
+    m.cfg.securityArea = 0x0330;
+    m.cfg.systemDir = "C:\\MDOS\\";
+    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
+    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF", "header\r\n0105 CLERK        SALES        \r\n"));
+    ASSERT_TRUE(m.WriteFile('C', "a/one.txt", "x"));
+    ASSERT_TRUE(m.WriteFile('C', "out.lis", "OLD\r\n\x1A"));
+    ASSERT_EQ(machine::WriteFileSecurity(m.Drive('C') + "/out.lis", kListSecurity), 0);
+    machine::TSysdatBuilder b;
+    machine::TPdSpec tmp;
+    tmp.name = "Tmp0";
+    tmp.system = true;
+    std::uint16_t tmpPd = b.AddPd(tmp);
+    machine::TPdSpec me;
+    me.name = "ZELK2";
+    me.parent = tmpPd;
+    std::uint16_t own = b.AddPd(me);
+    b.AddConsole(0, own);
+    b.SetRunningPd(own);
+    b.SetSystemDir("C:\\MDOS\\");
+    b.SetSecurityLayout(0x0330);
+    m.cfg.ownPd = own;
+    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
+    mdos::Os() = mdos::TOsState{};
+    mdos::TFault f = mdos::StartOsLayer(mdos::Os());
+    ASSERT_FALSE(f) << f.output;
+    ASSERT_NE(mdos::Os().UserNo, 255);
+    ASSERT_EQ(machine::Dos_SetCurrentDrive('C'), 0);
+    ASSERT_EQ(machine::Dos_ChDir("C:\\A"), 0);
+  }
+  void TearDown() override { mdos::Os() = mdos::TOsState{}; }
+  const machine::TFileSecurity kListSecurity{5, 1, 0x0CC0, machine::PasswordWord("KEY")};
+  machine::TTestMachine m;
+};
+
+TEST_F(SecureListFile, OverwritingKeepsRightsAndPassword) {
+  TListScreen s;
+  bool prompted = false;
+  s.Name("C:\\OUT.LIS");
+  s.driver.Call([&] { prompted = s.driver.Contains("Password for OUT.LIS"); }, kSettle);
+  s.driver.Keys("key").Key(toolkit::kbEnter, 1);
+  s.driver.Key('n', kSettle);  // overwrite
+  s.Tag({"ONE.TXT"}).Name("C:\\A\\ONE.TXT");
+  s.driver.Key(toolkit::kbEsc, kSettle);
+  MakeListFile();
+  EXPECT_TRUE(s.driver.ScriptDone()) << s.driver.ScriptLeft();
+  EXPECT_TRUE(prompted);
+  EXPECT_EQ(ReadHost(m.Drive('C') + "/out.lis"), "C:\\A\\ONE.TXT\r\n\x1A");
+  machine::TFileSecurity after;
+  ASSERT_TRUE(machine::ReadFileSecurity(m.Drive('C') + "/out.lis", after));
+  EXPECT_EQ(after.rights, kListSecurity.rights);
+  EXPECT_EQ(after.password, kListSecurity.password);
+  EXPECT_EQ(after.user, kListSecurity.user);
 }
 
 // ---- the command in the menu ------------------------------------------------
