@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <span>
 #include <string>
 
+#include "machine/Clock.h"
 #include "machine/Console.h"
 #include "machine/Dos.h"
 #include "mdos/OsState.h"
@@ -24,10 +24,8 @@ void Type(char c) { machine::DosWriteStdout(std::string_view(&c, 1)); }
 }  // namespace
 
 TDateTime Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return TDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min};
+  machine::TLocalTime t = machine::Dos_GetDateTime();
+  return TDateTime{t.year, t.month, t.day, t.weekday, t.hour, t.minute};
 }
 
 std::uint16_t WriteAuxBatchFile(std::string_view path, std::string_view bytes) {

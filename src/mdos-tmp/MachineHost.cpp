@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "machine/Clock.h"
 #include "machine/Console.h"
 #include "machine/Cp437.h"
 #include "machine/Dos.h"
@@ -561,19 +561,16 @@ bool TMachineHost::GetVerify() { return machine::Dos_GetVerify(); }
 void TMachineHost::SetVerify(bool on) { machine::Dos_SetVerify(on); }
 
 TClock TMachineHost::Now() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm t {};
-  localtime_r(&ts.tv_sec, &t);
+  machine::TLocalTime t = machine::Dos_GetDateTime();
   TClock c;
-  c.year = t.tm_year + 1900;
-  c.month = t.tm_mon + 1;
-  c.day = t.tm_mday;
-  c.weekday = t.tm_wday;
-  c.hour = t.tm_hour;
-  c.minute = t.tm_min;
-  c.second = t.tm_sec;
-  c.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  c.year = t.year;
+  c.month = t.month;
+  c.day = t.day;
+  c.weekday = t.weekday;
+  c.hour = t.hour;
+  c.minute = t.minute;
+  c.second = t.second;
+  c.hundredths = t.hundredths;
   return c;
 }
 

@@ -1,8 +1,8 @@
 #include "session/IndicatorViews.h"
 
 #include <array>
-#include <ctime>
 
+#include "machine/Clock.h"
 #include "machine/Console.h"
 #include "machine/Sysdat.h"
 #include "machine/SysdatLayout.h"
@@ -52,11 +52,8 @@ void TKeyStateView::Update() {
 }
 
 TWallTime LocalWallTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
-          static_cast<unsigned>(local.tm_sec)};
+  machine::TLocalTime now = machine::Dos_GetDateTime();
+  return {static_cast<unsigned>(now.hour), static_cast<unsigned>(now.minute), static_cast<unsigned>(now.second)};
 }
 
 std::uint8_t BiosKeyboardFlags() { return machine::Bios_KeyboardFlags(); }
