@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "files/AppendLookup.h"
 #include "files/FilePrompts.h"
+#include "files/PathSearch.h"
 #include "machine/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
@@ -284,6 +286,8 @@ TFileSelectDialog::TFileSelectDialog(std::string_view pattern, std::string_view 
   directory_ = parts.dir;
   SortMode = smName;
   removableAsked = mdos::Os().StationNo == 0;
+  if (!pathWildcardSearch) pathWildcardSearch = PathWildcardSearch;
+  if (!appendLookup) appendLookup = AppendLookup;
 
   nameLine = Add(std::make_unique<TFileNameLine>(TRect(3, 3, 37, 4), *this));
   nameLine->SetText(full);
