@@ -81,7 +81,9 @@ std::uint16_t TGlobalSearch::ProbeDir(std::string_view dir) {
   const std::string probe = d + namePattern.str();
   machine::TSearchRec rec;
   const std::uint16_t rc = machine::Dos_FindFirst(probe, kFileSearchMask, rec);
-  if (rc == 0) {
+  // A name longer than a path may be would be cut into another one: such a
+  // directory is searched through but not offered.
+  if (rc == 0 && probe.size() <= machine::PathStr::kMax) {
     toolkit::HistoryAdd(historyId, probe);
     if (firstHit.empty()) firstHit = probe;
     ++hitCount;
@@ -129,6 +131,8 @@ std::string TGlobalSearch::Run(std::string_view wild) {
   } else {
     known = ExpandName(part, full);
   }
+  // A start cut to its maximum would be another directory.
+  if (full.size() > decltype(start)::kMax) known = false;
   start = full;
   const std::uint16_t rc = known ? ProbeDir(start.view()) : 15;
   if (rc == 3 || rc == 15) {

@@ -210,6 +210,33 @@ TEST_F(GlobalSearchMachine, SixteenLevelsAreWalkedSeventeenEndTheSearch) {
   }
 }
 
+TEST_F(GlobalSearchMachine, PathsTooLongForANameAreNotOffered) {
+  std::string rel;
+  std::string dos = "C:";
+  for (int i = 1; i <= 8; ++i) {
+    rel += (i > 1 ? "/" : "") + std::string("ABCDEFGH");
+    dos += "\\ABCDEFGH";
+    if (i >= 7) {
+      ASSERT_TRUE(m.WriteFile('C', rel + "/X.LOG", "x"));
+    }
+  }
+  ASSERT_EQ(dos.size(), 74u);  // with "\\X.LOG" one more than a path may hold
+  machine::TSearchRec rec;
+  ASSERT_EQ(machine::Dos_FindFirst(dos + "\\X.LOG", 0x21, rec), 0);  // the machine itself finds it
+  Screen s;
+  s.driver.Key(toolkit::kbEnter);  // would be taken by any message box
+  TGlobalSearch g(kHist);
+  EXPECT_EQ(g.Run("C:\\*\\X.LOG"), dos.substr(0, 65) + "\\X.LOG");
+  EXPECT_EQ(g.hitCount, 1);
+  EXPECT_EQ(toolkit::HistoryCount(kHist), 1);
+  EXPECT_FALSE(s.driver.ScriptDone());
+  // A start longer than a start may be is refused rather than cut.
+  Screen t;
+  std::string r = "unset";
+  ExpectOneMessage(t, "Illegal search wildcard or bad disk", [&] { r = GlobalSearch(dos + "\\*\\X.LOG", kHist); });
+  EXPECT_EQ(r, "");
+}
+
 TEST_F(GlobalSearchMachine, TheWalkStopsAtFortyHits) {
   for (int i = 0; i < 45; ++i) ASSERT_TRUE(m.WriteFile('C', "MANY/D" + std::to_string(i) + "/X.LOG", "x"));
   Screen s;
