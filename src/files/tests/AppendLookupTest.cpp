@@ -223,5 +223,29 @@ TEST_F(AppendMachine, NamesNeedingNoLookupAreTakenAtOnce) {
   }
 }
 
+TEST_F(AppendMachine, TypedNameSwitchesAndOkTakesTheFoundFile) {
+  Screen s;
+  mdos::Os().AppendPath = "C:\\LIB";
+  TFileSelectDialog d("C:\\WORK\\*.TXT", "Select", "~N~ame", foOkButton, 102, hkViewFile);
+  Seen seen;
+  bool switched = false;
+  s.driver.Key(toolkit::kbCtrlY)
+      .Keys("notes.txt")
+      .Key(toolkit::kbEnter)
+      .Call([&] { seen.help = Shows(s.driver, "APPEND Considerations"); })
+      .Key(toolkit::kbEnter)
+      .Call([&] { seen.question = Shows(s.driver, "Found the file in an APPEND directory, switch?"); })
+      .Key('y')
+      .Call([&] { switched = d.Directory() == "C:\\LIB\\" && Shows(s.driver, "NOTES.TXT"); })
+      .Key(toolkit::kbEnter);  // OK: no question this time
+  EXPECT_EQ(s.app.desktop->ExecView(d), cmFileOk);
+  EXPECT_TRUE(seen.help);
+  EXPECT_TRUE(seen.question);
+  EXPECT_TRUE(switched);
+  machine::PathStr r;
+  ASSERT_TRUE(d.ResultFileName(r, false));
+  EXPECT_EQ(r, "C:\\LIB\\NOTES.TXT");
+}
+
 }  // namespace
 }  // namespace files

@@ -282,5 +282,33 @@ TEST_F(GlobalSearchMachine, DialogShowsTheFirstDirectoryFound) {
   }
 }
 
+TEST_F(GlobalSearchMachine, TypedPathWildcardShowsTheDirectoryAndItsFileIsTaken) {
+  ASSERT_TRUE(m.WriteFile('C', "START/S.TXT", "x"));
+  Screen s;
+  TFileSelectDialog d("C:\\START\\*.TXT", "Select", "~N~ame", foOkButton, kHist, hkViewFile);
+  bool shown = false;
+  std::string typedLine;
+  s.driver.Key(toolkit::kbCtrlY)
+      .Keys("C:\\DATA\\*\\*.DOC")
+      .Key(toolkit::kbEnter)
+      .Call([&] {
+        shown = Shows(s.driver, "C:\\DATA\\*.DOC") && Lists(d, "A.DOC");
+        typedLine = d.nameLine->Text();
+      })
+      .Key(toolkit::kbEnter);
+  EXPECT_EQ(s.app.desktop->ExecView(d), cmFileOk);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(typedLine, "A.DOC");  // the name line follows the list's first file
+  machine::PathStr r;
+  ASSERT_TRUE(d.ResultFileName(r, false));
+  EXPECT_EQ(r, "C:\\DATA\\A.DOC");
+  // Every directory with matches stays in the name line's history (beside
+  // what the line itself records).
+  const std::vector<std::string> h = History();
+  for (const char* hit : {"C:\\DATA\\*.DOC", "C:\\DATA\\SUB\\*.DOC", "C:\\DATA\\SUB\\DEEP\\*.DOC"}) {
+    EXPECT_NE(std::find(h.begin(), h.end(), hit), h.end()) << hit;
+  }
+}
+
 }  // namespace
 }  // namespace files
