@@ -1,7 +1,6 @@
 #include "command/DialogInstructions.h"
 
 #include "command/CommandText.h"
-#include "files/WorkDirDialog.h"
 #include "machine/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/Text.h"
@@ -281,7 +280,7 @@ bool TDosInstructionHost::AskFileName(std::string_view pattern, std::string_view
   return FileNameParameter(pattern, title, label, options, value, ctx);
 }
 
-void TDosInstructionHost::WorkDirDialog() { files::RunWorkDirDialog(); }
+void TDosInstructionHost::WorkDirDialog() { WorkDirDialogInterim(); }
 
 bool TDosInstructionHost::AskOtherWorkDir(std::string_view message) {
   return ui::MessageBox(message, ui::mfError | ui::mfYesButton | ui::mfCancelButton) == toolkit::cmYes;
