@@ -1,6 +1,7 @@
 #include "command/DialogInstructions.h"
 
 #include "command/CommandText.h"
+#include "files/WorkDirDialog.h"
 #include "machine/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/Text.h"
@@ -280,7 +281,7 @@ bool TDosInstructionHost::AskFileName(std::string_view pattern, std::string_view
   return FileNameParameter(pattern, title, label, options, value, ctx);
 }
 
-void TDosInstructionHost::WorkDirDialog() { WorkDirDialogInterim(); }
+void TDosInstructionHost::WorkDirDialog() { files::RunWorkDirDialog(); }
 
 bool TDosInstructionHost::AskOtherWorkDir(std::string_view message) {
   return ui::MessageBox(message, ui::mfError | ui::mfYesButton | ui::mfCancelButton) == toolkit::cmYes;

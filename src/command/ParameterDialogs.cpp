@@ -329,30 +329,4 @@ bool ParameterLineDialog(machine::LineStr& line, std::string_view name, std::str
   return true;
 }
 
-void WorkDirDialogInterim() {
-  DiscardTypedKeys();
-  TDesktop* desk = Desktop();
-  if (desk == nullptr) return;
-  TDialog d(TRect(0, 0, 56, 9), "Work directory CHDIR");
-  d.options |= ofCentered;
-  auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 38, 4), 68));
-  d.Add(std::make_unique<THistory>(TRect(38, 3, 41, 4), input, kWorkDirHistory));
-  d.Add(std::make_unique<TLabel>(TRect(2, 2, 19, 3), "Directory ~n~ame", input));
-  d.Add(std::make_unique<TButton>(TRect(43, 2, 53, 4), "O~K~", cmOK, bfDefault));
-  d.Add(std::make_unique<TButton>(TRect(43, 5, 53, 7), "Cancel", cmCancel, bfNormal));
-  input->SetText(DosCurrentDir().view());
-  input->Select();
-  input->SelectAll(true);
-  for (;;) {
-    if (desk->ExecView(d) != cmOK) return;
-    std::string dir = TrimBlanks(input->Text()).str();
-    if (!dir.empty() && DosChangeDir(dir) == 0) {
-      HistoryAdd(kWorkDirHistory, dir);
-      return;
-    }
-    ui::MessageBox("Invalid drive or directory.", ui::mfError | ui::mfOKButton);
-    input->Select();
-  }
-}
-
 }  // namespace command

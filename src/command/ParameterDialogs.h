@@ -60,9 +60,8 @@ inline constexpr toolkit::TCommand cmFileWild = 802;
 inline constexpr toolkit::TCommand cmFileEmpty = 809;
 inline constexpr toolkit::TCommand cmFileListFile = 810;
 
-// History list of file-name questions and of the work directory.
+// History list of file-name questions.
 inline constexpr std::uint8_t kFileNameHistory = 102;
-inline constexpr std::uint8_t kWorkDirHistory = 103;
 
 // What the leading marks of a file question's label ask for.
 struct TFileLabel {
@@ -118,11 +117,6 @@ std::string MatchingFilesText(const std::vector<std::string>& patterns, std::siz
 // 68 x 18 centred; the line comes back trimmed. False on Cancel.
 bool ParameterLineDialog(machine::LineStr& line, std::string_view name, std::string_view currentDir,
                          std::string_view consoleId);
-
-// Interim stand-in for the work-directory dialog: asks a directory (history
-// 103) and changes to it (drive and directory); a directory that cannot be
-// entered is reported and asked again. Cancel changes nothing.
-void WorkDirDialogInterim();
 
 // Discards typed-ahead keys before a dialog: drain, pause 3 ticks, drain.
 void DiscardTypedKeys();

@@ -95,7 +95,7 @@ TEST(InstructionDialogs, IllegalWorkDirOffersTheChoice) {
     EXPECT_TRUE(start.run.parameterValues.empty());
     EXPECT_EQ(command::DosCurrentDir().view(), "C:\\MENU");
   }
-  // Yes opens the work-directory question; the directory chosen there holds.
+  // Yes opens the work-directory dialog; the directory chosen there holds.
   {
     TMachineScreen t;
     THeadlessDriver& d = t.screen.driver;
@@ -105,7 +105,8 @@ TEST(InstructionDialogs, IllegalWorkDirOffersTheChoice) {
         .Call([&] { asked = d.Contains("Work directory CHDIR"); }, kGap)
         .Key(kbCtrlY)
         .Keys("C:\\WORK")
-        .Key(kbEnter)
+        .Key(kbEnter)           // the first OK shows the typed directory's tree
+        .Key(kbAltK, kGap)      // the second changes to it
         .Call([&] { dirRow = d.Text(kX + 2, kY + 10, 7); }, kGap)
         .Keys("v")
         .Key(kbEnter);
