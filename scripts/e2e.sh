@@ -57,6 +57,16 @@ wait_for() {
   return 1
 }
 
+# wait_prompt: up to 10 s until the pane's last line with text is the bare
+# prompt, so that the program before it has ended and no longer takes keys.
+wait_prompt() {
+  for _ in $(seq 100); do
+    [ "$(pane | grep -v '^ *$' | tail -n 1)" = "C>" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # check WHAT COMMAND...: runs the command; on failure shows the pane.
 check() {
   local what=$1

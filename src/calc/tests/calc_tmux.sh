@@ -46,6 +46,7 @@ keys 'FOO' Enter
 check "a self-naming macro ends the program with its message" wait_for "Rekursion: FOO"
 check "the message is on the normal screen" test "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 0
 check "the screen from before is back" wait_for "MARK-BEFORE-MENU"
+wait_prompt || true
 keys 'IF ERRORLEVEL 6 ECHO LEVEL-TOO-HIGH' Enter 'IF ERRORLEVEL 5 ECHO LEVEL-FIVE' Enter
 check "exit code 5" wait_for "LEVEL-FIVE"
 check "exit code not above 5" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q '^LEVEL-TOO-HIGH'"

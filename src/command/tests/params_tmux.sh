@@ -57,9 +57,10 @@ check "the auxiliary batch calls the command file with the values" \
   grep -qxF $'CALL C:\\ZELK\\WORD.BAT ANNA /N LETTER.TXT ABC\r' "$aux"
 check "a command file with a section gets no pause" sh -c "! grep -q '^PAUSE' '$aux'"
 check "the start directory is recorded" grep -qxF $'SET OLDCD=C:\\\r' "$aux"
-sleep 1  # the hand-over discards keys typed before it ends
+wait_prompt || true  # the hand-over discards keys typed before it ends
 keys 'CD' Enter
 check "the command file runs in the directory of -CD" wait_for "C:\\WORK"
+wait_prompt || true
 keys 'C:\TMP\AUX1.BAT' Enter
 check "the command file gets its parameters" wait_for "ARGS=ANNA /N LETTER.TXT ABC"
 

@@ -3,7 +3,6 @@
 // list that cannot grow.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "mdos/Init.h"
 #include "mdos/OsState.h"
 #include "toolkit/Memory.h"
+#include "mdos/tests/SecureMachine.h"
 
 namespace files {
 namespace {
@@ -132,25 +132,13 @@ TEST_F(FileScan, DirectoryHelpers) {
 
 // ---- with file security ----
 
-std::string Padded(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
 class SecureScan : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
     SortMode = smName;
-    const passwd* pw = getpwuid(geteuid());
-    m.cfg.security = true;
-    m.cfg.securityArea = 0x0330;
-    m.cfg.systemDir = "C:\\MDOS\\";
-    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
-    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF",
-                            "header\r\n0105 " + Padded("CLERK", 13) + Padded("SALES", 13) + "\r\n0107 " +
-                                Padded("OTTO", 13) + Padded("SALES", 13) + "\r\n0202 " + Padded("EVA", 13) +
-                                Padded("SHOP", 13) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::UseSecurity(
+        m, 1, 5, 0x0000,
+        {{1, 5, "CLERK", "SALES"}, {1, 7, "OTTO", "SALES"}, {2, 2, "EVA", "SHOP"}}));
     Secure("DATA/MINE.TXT", {5, 1, 0, 0}, false);
     Secure("DATA/OTTO.TXT", {7, 1, 0, 0}, false);
     Secure("DATA/EVA.TXT", {2, 2, 0, 0}, false);
@@ -158,24 +146,7 @@ class SecureScan : public ::testing::Test {
     Secure("LOCKED", {2, 2, 0, machine::PasswordWord("KEY")}, true);
     Secure("LOCKED/IN.TXT", {2, 2, 0, 0}, false);
 
-    machine::TSysdatBuilder b;
-    machine::TPdSpec tmp;
-    tmp.name = "Tmp0";
-    tmp.system = true;
-    std::uint16_t tmpPd = b.AddPd(tmp);
-    machine::TPdSpec me;
-    me.name = "ZELK2";
-    me.parent = tmpPd;
-    std::uint16_t own = b.AddPd(me);
-    b.AddConsole(0, own);
-    b.SetRunningPd(own);
-    b.SetSystemDir("C:\\MDOS\\");
-    b.SetSecurityLayout(0x0330);
-    m.cfg.ownPd = own;
-    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
-    mdos::Os() = mdos::TOsState{};
-    mdos::TFault f = mdos::StartOsLayer(mdos::Os());
-    ASSERT_FALSE(f) << f.output;
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::StartProgramOsLayer(m));
     ASSERT_EQ(mdos::Os().UserNo, 5);
     ASSERT_EQ(mdos::Os().GroupNo, 1);
   }

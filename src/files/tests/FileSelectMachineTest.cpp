@@ -4,7 +4,6 @@
 // into the dialog.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "toolkit/History.h"
 #include "toolkit/Memory.h"
 #include "toolkit/Program.h"
+#include "mdos/tests/SecureMachine.h"
 
 namespace files {
 namespace {
@@ -79,44 +79,16 @@ TEST(RemovableDisk, AskedOnceOnRemoteTerminalsOnly) {
   mdos::Os() = mdos::TOsState{};
 }
 
-std::string Padded(std::string text, std::size_t n) {
-  text.resize(n, ' ');
-  return text;
-}
-
 class SecureDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
-    const passwd* pw = getpwuid(geteuid());
-    m.cfg.security = true;
-    m.cfg.securityArea = 0x0330;
-    m.cfg.systemDir = "C:\\MDOS\\";
-    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
-    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF",
-                            "header\r\n0105 " + Padded("CLERK", 13) + Padded("SALES", 13) + "\r\n0202 " +
-                                Padded("EVA", 13) + Padded("SHOP", 13) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::UseSecurity(
+        m, 1, 5, 0x0000,
+        {{1, 5, "CLERK", "SALES"}, {2, 2, "EVA", "SHOP"}}));
     Secure("DATA/SECRET.TXT", {2, 2, 0, machine::PasswordWord("KEY")});
     Secure("DATA/OPEN.TXT", {2, 2, 0, 0});
     Secure("DATA/MINE.TXT", {5, 1, 0x0040, 0});
-    machine::TSysdatBuilder b;
-    machine::TPdSpec tmp;
-    tmp.name = "Tmp0";
-    tmp.system = true;
-    std::uint16_t tmpPd = b.AddPd(tmp);
-    machine::TPdSpec me;
-    me.name = "ZELK2";
-    me.parent = tmpPd;
-    std::uint16_t own = b.AddPd(me);
-    b.AddConsole(0, own);
-    b.SetRunningPd(own);
-    b.SetSystemDir("C:\\MDOS\\");
-    b.SetSecurityLayout(0x0330);
-    m.cfg.ownPd = own;
-    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
-    mdos::Os() = mdos::TOsState{};
-    mdos::TFault f = mdos::StartOsLayer(mdos::Os());
-    ASSERT_FALSE(f) << f.output;
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::StartProgramOsLayer(m));
   }
   void TearDown() override { mdos::Os() = mdos::TOsState{}; }
   void Secure(const std::string& rel, const machine::TFileSecurity& sec) {

@@ -4,7 +4,6 @@
 // work directories.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "toolkit/History.h"
 #include "toolkit/Memory.h"
 #include "toolkit/Program.h"
+#include "mdos/tests/SecureMachine.h"
 
 namespace files {
 namespace {
@@ -295,43 +295,15 @@ TEST(WorkDirRemote, RemovableDiskIsConfirmedOnRemoteTerminals) {
   mdos::Os() = mdos::TOsState{};
 }
 
-std::string Padded(std::string text, std::size_t n) {
-  text.resize(n, ' ');
-  return text;
-}
-
 // File security on: the program runs as user 5 of group 1.
 class SecureWorkDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
-    const passwd* pw = getpwuid(geteuid());
-    m.cfg.security = true;
-    m.cfg.securityArea = 0x0330;
-    m.cfg.systemDir = "C:\\MDOS\\";
-    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
-    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF", "header\r\n0105 " + Padded("CLERK", 13) + Padded("SALES", 13) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::UseSecurity(m, 1, 5, 0x0000, {{1, 5, "CLERK", "SALES"}}));
     Secure("SAFE/in.txt", "SAFE", {2, 2, 0x0000, machine::PasswordWord("KEY")});
     Secure("MINE/in.txt", "MINE", {5, 1, 0x0FFF, 0});
     Secure("SHUT/in.txt", "SHUT", {2, 2, 0x0F00, 0});
-    machine::TSysdatBuilder b;
-    machine::TPdSpec tmp;
-    tmp.name = "Tmp0";
-    tmp.system = true;
-    std::uint16_t tmpPd = b.AddPd(tmp);
-    machine::TPdSpec me;
-    me.name = "ZELK2";
-    me.parent = tmpPd;
-    std::uint16_t own = b.AddPd(me);
-    b.AddConsole(0, own);
-    b.SetRunningPd(own);
-    b.SetSystemDir("C:\\MDOS\\");
-    b.SetSecurityLayout(0x0330);
-    m.cfg.ownPd = own;
-    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
-    mdos::Os() = mdos::TOsState{};
-    mdos::TFault f = mdos::StartOsLayer(mdos::Os());
-    ASSERT_FALSE(f) << f.output;
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::StartProgramOsLayer(m));
     ASSERT_EQ(machine::Dos_SetCurrentDrive('C'), 0);
     ASSERT_EQ(machine::Dos_ChDir("C:\\"), 0);
   }

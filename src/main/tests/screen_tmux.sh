@@ -21,6 +21,7 @@ keys M-x
 check "the closing banner follows" wait_for ">>>--ZELK2-->"
 check "the screen from before is back" wait_for "MARK-BEFORE-MENU"
 check "the normal screen again" test "$(tmux -L "$sock" display -p -t t '#{alternate_on}')" = 0
+wait_prompt || true
 keys 'IF ERRORLEVEL 2 ECHO LEVEL-TOO-HIGH' Enter 'IF ERRORLEVEL 1 ECHO LEVEL-ONE' Enter
 check "exit code 1 after Alt+X" wait_for "LEVEL-ONE"
 check "exit code not above 1" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q '^LEVEL-TOO-HIGH'"
@@ -31,10 +32,12 @@ keys 'CLS' Enter 'Z:\ZELK2' Enter
 check "the catalogue lists the command file" wait_for "Say hello"
 keys F10
 check "the hand-over types the echo line" wait_for "C>HELLO"
+wait_prompt || true
 keys 'IF NOT ERRORLEVEL 1 ECHO LEVEL-ZERO' Enter
 check "exit code 0 after the hand-over" wait_for "LEVEL-ZERO"
 check "the auxiliary batch calls the command file" grep -qxF $'CALL C:\\ZELK\\HELLO.BAT\r' "$work/c/tmp/aux1.bat"
 check "the auxiliary batch is readable by its owner only" test "$(stat -c %a "$work/c/tmp/aux1.bat")" = 600
+wait_prompt || true
 keys 'C:\TMP\AUX1.BAT' Enter
 check "the auxiliary batch runs the command file" wait_for "HELLO-FROM-BATCH"
 keys Enter
@@ -56,6 +59,7 @@ keys 'CLS' Enter 'SET TEMP=C:\NOTEMP' Enter 'Z:\ZELK2' Enter
 wait_for "Say hello" || true
 keys F10
 check "the creation error names the file" wait_for "ERROR CREATING C:\NOTEMP\AUX1.BAT"
+wait_prompt || true
 keys 'IF ERRORLEVEL 5 ECHO LEVEL-ABOVE' Enter 'IF ERRORLEVEL 4 ECHO LEVEL-FOUR' Enter
 check "exit code 4" wait_for "LEVEL-FOUR"
 check "exit code not above 4" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q '^LEVEL-ABOVE'"

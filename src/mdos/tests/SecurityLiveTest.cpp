@@ -3,7 +3,6 @@
 // a security entry overwritten by another search, and file rights.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,56 +17,27 @@
 #include "mdos/Init.h"
 #include "mdos/Security.h"
 #include "mdos/SysCalls.h"
+#include "mdos/tests/SecureMachine.h"
 
 namespace mdos {
 namespace {
 
-std::string Padded(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
 class SecurityLive : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
-    const passwd* pw = getpwuid(geteuid());
-    m.cfg.security = true;
-    m.cfg.securityArea = 0x0330;
-    m.cfg.systemDir = "C:\\MDOS\\";
-    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 0, 0x0DD0}};
-    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF",
-                            "header\r\n0005 " + Padded("CLERK", 13) + Padded("SALES", 13) + "\r\n0102 " +
-                                Padded("OTTO", 13) + Padded("PRINT  SHOP", 13) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::UseSecurity(
+        m, 0, 5, 0x0DD0,
+        {{0, 5, "CLERK", "SALES"}, {1, 2, "OTTO", "PRINT  SHOP"}}));
     File("DATA/MINE.TXT", {5, 0, 0x0000, 0});
     File("DATA/OTTO.TXT", {2, 1, 0x0DD0, 0});
     File("DATA/SECRET.TXT", {5, 0, 0x0040, machine::PasswordWord("SESAM")});
     File("DATA/LOCKED.TXT", {2, 1, 0x0000, machine::PasswordWord("OTHER")});
     File("OTHER/X.TXT", {9, 9, 0x0000, 0});
 
-    machine::TSysdatBuilder b;
-    machine::TPdSpec tmp;
-    tmp.name = "Tmp0";
-    tmp.system = true;
-    std::uint16_t tmpPd = b.AddPd(tmp);
-    machine::TPdSpec me;
-    me.name = "ZELK2";
-    me.parent = tmpPd;
-    me.globalPassword = machine::PasswordWord("SESAM");
-    std::uint16_t own = b.AddPd(me);
-    b.AddConsole(0, own);
-    b.SetRunningPd(own);
-    b.SetSystemDir("C:\\MDOS\\");
-    b.SetSecurityLayout(0x0330);
-    m.cfg.ownPd = own;
-    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::UseProgramImage(m, machine::PasswordWord("SESAM")));
   }
 
-  void Start() {
-    Os() = TOsState{};
-    TFault f = StartOsLayer(Os());
-    ASSERT_FALSE(f) << f.output;
-  }
+  void Start() { ASSERT_NO_FATAL_FAILURE(testing::StartOsLayerAfresh()); }
 
   void File(const std::string& rel, const machine::TFileSecurity& sec) {
     ASSERT_TRUE(m.WriteFile('C', rel, "data"));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "toolkit/Memory.h"
 #include "toolkit/Program.h"
 #include "ui/ToolkitBehaviour.h"
+#include "mdos/tests/SecureMachine.h"
 
 namespace shell {
 namespace {
@@ -383,34 +383,11 @@ TEST_F(ListFileCommand, ListFileThatCannotBeWrittenShowsTheErrorAndWritesNothing
 class SecureListFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"DURARARI", "DODUDIZ", "USERNAME", "GROUPNAME"}) unsetenv(v);
-    const passwd* pw = getpwuid(geteuid());
-    m.cfg.security = true;
-    m.cfg.securityArea = 0x0330;
-    m.cfg.systemDir = "C:\\MDOS\\";
-    m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0x0000}};
-    ASSERT_TRUE(m.WriteFile('C', "MDOS/USER.INF", "header\r\n0105 CLERK        SALES        \r\n"));
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::UseSecurity(m, 1, 5, 0x0000, {{1, 5, "CLERK", "SALES"}}));
     ASSERT_TRUE(m.WriteFile('C', "a/one.txt", "x"));
     ASSERT_TRUE(m.WriteFile('C', "out.lis", "OLD\r\n\x1A"));
     ASSERT_EQ(machine::WriteFileSecurity(m.Drive('C') + "/out.lis", kListSecurity), 0);
-    machine::TSysdatBuilder b;
-    machine::TPdSpec tmp;
-    tmp.name = "Tmp0";
-    tmp.system = true;
-    std::uint16_t tmpPd = b.AddPd(tmp);
-    machine::TPdSpec me;
-    me.name = "ZELK2";
-    me.parent = tmpPd;
-    std::uint16_t own = b.AddPd(me);
-    b.AddConsole(0, own);
-    b.SetRunningPd(own);
-    b.SetSystemDir("C:\\MDOS\\");
-    b.SetSecurityLayout(0x0330);
-    m.cfg.ownPd = own;
-    ASSERT_TRUE(m.UseImage(b.Image())) << m.LastError();
-    mdos::Os() = mdos::TOsState{};
-    mdos::TFault f = mdos::StartOsLayer(mdos::Os());
-    ASSERT_FALSE(f) << f.output;
+    ASSERT_NO_FATAL_FAILURE(mdos::testing::StartProgramOsLayer(m));
     ASSERT_NE(mdos::Os().UserNo, 255);
     ASSERT_EQ(machine::Dos_SetCurrentDrive('C'), 0);
     ASSERT_EQ(machine::Dos_ChDir("C:\\A"), 0);
