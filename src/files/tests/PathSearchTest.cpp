@@ -13,6 +13,7 @@
 #include "files/FilePrompts.h"
 #include "files/FileSelectDialog.h"
 #include "files/PathSearch.h"
+#include "files/tests/DialogLooks.h"
 #include "machine/Dos.h"
 #include "machine/TestMachine.h"
 #include "mdos/OsState.h"
@@ -24,29 +25,8 @@
 namespace files {
 namespace {
 
-// The dialog's list holds an entry of that name.
-bool Lists(TFileSelectDialog& d, std::string_view name) {
-  for (int i = 0; i < d.list->List().Count(); ++i) {
-    if (d.list->List().At(i)->name.view() == name) return true;
-  }
-  return false;
-}
-
-// The screen's text with frames, shades and line ends as single blanks, so
-// that a message wrapped over several rows reads as one line.
-bool Shows(const toolkit::THeadlessDriver& driver, std::string_view text) {
-  std::string flat;
-  for (char ch : driver.Dump()) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool plain = c > ' ' && c < 0x7F;
-    if (plain) {
-      flat += ch;
-    } else if (!flat.empty() && flat.back() != ' ') {
-      flat += ' ';
-    }
-  }
-  return flat.find(text) != std::string::npos;
-}
+using testing::Lists;
+using testing::Shows;
 
 constexpr std::uint8_t kHist = 101;
 
