@@ -1,18 +1,24 @@
 # One library per source folder, built from the folder's *.cpp files.
 #   zelk_module(NAME <folder> [DEPS <targets>...] [LIBS <host libs>...]
-#               [EXE <executable> <file.cpp>])
-# creates the target zelk_<folder> (without the EXE's file, which becomes an
-# executable linked to the library) and, from the folder's subfolders:
+#               [ROOMS <subfolder>...] [EXE <executable> <file.cpp>])
+# creates the target zelk_<folder> from the folder's *.cpp and those of its
+# ROOMS (a large folder's subfolders, one library still; without the EXE's file,
+# which becomes an executable linked to the library) and, from the folder's
+# subfolders:
 #   tests/*.cpp   one GoogleTest executable, CTest names "<folder>.<Suite>.<Test>"
 #   tests/*.sh    one CTest each, named "<folder>.<script>", run with bash
 #   bench/*.cpp   one Google Benchmark executable each (bench_<folder>_<file>)
 #   fuzz/*.cpp    one libFuzzer executable each (fuzz_<folder>_<file>), with ZELK_FUZZ
 # Scripts get ZELK_BUILD (the build tree) and ZELK_SOURCE (the source tree).
 function(zelk_module)
-  cmake_parse_arguments(Z "" "NAME" "DEPS;LIBS;EXE" ${ARGN})
+  cmake_parse_arguments(Z "" "NAME" "DEPS;LIBS;EXE;ROOMS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(target zelk_${Z_NAME})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(room ${Z_ROOMS})
+    file(GLOB room_srcs CONFIGURE_DEPENDS ${dir}/${room}/*.cpp)
+    list(APPEND srcs ${room_srcs})
+  endforeach()
   if(Z_EXE)
     list(GET Z_EXE 0 exe_name)
     list(GET Z_EXE 1 exe_file)

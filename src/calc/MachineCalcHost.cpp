@@ -1,8 +1,8 @@
 #include <cstdlib>
 
 #include "calc/CalcHost.h"
-#include "machine/Console.h"
-#include "machine/Dos.h"
+#include "machine/bios/Console.h"
+#include "machine/dos/Dos.h"
 #include "machine/Env.h"
 
 namespace calc {

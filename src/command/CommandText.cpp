@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/Env.h"
 #include "mdos/Text.h"
 

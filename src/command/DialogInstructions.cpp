@@ -2,7 +2,7 @@
 
 #include "command/CommandText.h"
 #include "files/WorkDirDialog.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/Text.h"
 #include "ui/MessageBox.h"

@@ -3,7 +3,7 @@
 #include "command/DialogInstructions.h"
 #include "command/HandOver.h"
 #include "command/ParameterDialogs.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/Text.h"
 #include "ui/StartupSettings.h"
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "machine/Clock.h"
-#include "machine/Console.h"
-#include "machine/Dos.h"
+#include "machine/bios/Clock.h"
+#include "machine/bios/Console.h"
+#include "machine/dos/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "ui/DosScreen.h"

@@ -9,7 +9,7 @@
 
 #include "command/CommandText.h"
 #include "command/DialogInstructions.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/Text.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialog.h"

@@ -7,7 +7,7 @@
 #include "command/CommandText.h"
 #include "command/ParameterDialogs.h"
 #include "command/ProgramLaunch.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/Text.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialog.h"

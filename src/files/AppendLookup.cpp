@@ -3,7 +3,7 @@
 #include "files/FileList.h"
 #include "files/FilePrompts.h"
 #include "files/FileSelectDialog.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/Env.h"
 #include "mdos/OsState.h"
 #include "toolkit/Objects.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "files/FileList.h"
-#include "machine/SysCalls.h"
+#include "machine/system/SysCalls.h"
 #include "mdos/OsState.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Program.h"

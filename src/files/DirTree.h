@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/Security.h"
 #include "mdos/SysCalls.h"
 #include "toolkit/Collections.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "machine/Dos.h"
-#include "machine/SearchRec.h"
+#include "machine/dos/Dos.h"
+#include "machine/dos/SearchRec.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "toolkit/Memory.h"

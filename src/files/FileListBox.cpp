@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "files/FileCommands.h"
-#include "machine/Console.h"
+#include "machine/bios/Console.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "mdos/SysView.h"

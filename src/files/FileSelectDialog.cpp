@@ -5,7 +5,7 @@
 #include "files/AppendLookup.h"
 #include "files/FilePrompts.h"
 #include "files/PathSearch.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "mdos/Text.h"

@@ -4,7 +4,7 @@
 
 #include "files/FileList.h"
 #include "files/FileSelectDialog.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/SysCalls.h"
 #include "toolkit/History.h"
 #include "toolkit/Program.h"

@@ -4,7 +4,7 @@
 
 #include "files/FileList.h"
 #include "files/FilePrompts.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "mdos/Text.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "machine/Internal.h"
-#include "machine/Ticks.h"
+#include "machine/bios/Ticks.h"
 
 namespace machine {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/Machine.h"
 
 namespace machine {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "machine/Config.h"
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 
 namespace machine {
 

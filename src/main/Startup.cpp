@@ -5,8 +5,8 @@
 #include <span>
 
 #include "machine/Config.h"
-#include "machine/Console.h"
-#include "machine/Dos.h"
+#include "machine/bios/Console.h"
+#include "machine/dos/Dos.h"
 #include "machine/Env.h"
 #include "machine/Machine.h"
 #include "main/StartupTexts.h"

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "machine/Config.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/Machine.h"
-#include "machine/Queue.h"
-#include "machine/Registry.h"
-#include "machine/Security.h"
+#include "machine/system/Queue.h"
+#include "machine/system/Registry.h"
+#include "machine/system/Security.h"
 #include "mdos-tmp/MachineHost.h"
 
 namespace tmp {

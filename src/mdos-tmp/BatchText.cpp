@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 
 namespace tmp {
 

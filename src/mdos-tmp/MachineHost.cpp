@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/Clock.h"
-#include "machine/Console.h"
+#include "machine/bios/Clock.h"
+#include "machine/bios/Console.h"
 #include "machine/Cp437.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
-#include "machine/Security.h"
+#include "machine/system/Security.h"
 #include "mdos-tmp/BatchText.h"
 
 namespace tmp {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/Machine.h"
-#include "machine/Registry.h"
+#include "machine/system/Registry.h"
 #include "mdos-tmp/Admin.h"
 #include "mdos-tmp/CommandProcessor.h"
 #include "mdos-tmp/MachineHost.h"

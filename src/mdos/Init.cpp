@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/Env.h"
 #include "machine/Machine.h"
-#include "machine/SysCalls.h"
+#include "machine/system/SysCalls.h"
 #include "mdos/Mail.h"
 #include "mdos/Security.h"
 #include "mdos/SysCalls.h"

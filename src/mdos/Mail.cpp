@@ -1,10 +1,10 @@
 #include "mdos/Mail.h"
 
 #include "machine/Bytes.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/DosError.h"
-#include "machine/Queue.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/Queue.h"
+#include "machine/system/SysdatLayout.h"
 #include "mdos/SysCalls.h"
 #include "mdos/Text.h"
 

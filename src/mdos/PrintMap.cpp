@@ -1,7 +1,7 @@
 #include "mdos/PrintMap.h"
 
-#include "machine/Dos.h"
-#include "machine/SysCalls.h"
+#include "machine/dos/Dos.h"
+#include "machine/system/SysCalls.h"
 #include "mdos/SysCalls.h"
 #include "mdos/Text.h"
 

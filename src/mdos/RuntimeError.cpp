@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "machine/Console.h"
+#include "machine/bios/Console.h"
 
 namespace mdos {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "machine/Dos.h"
-#include "machine/SysCalls.h"
-#include "machine/Sysdat.h"
+#include "machine/dos/Dos.h"
+#include "machine/system/SysCalls.h"
+#include "machine/system/Sysdat.h"
 #include "mdos/SysCalls.h"
 #include "mdos/Text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/SearchRec.h"
+#include "machine/dos/SearchRec.h"
 #include "mdos/Fault.h"
 #include "mdos/OsState.h"
 #include "mdos/SysView.h"

@@ -1,8 +1,8 @@
 #include "mdos/SysCalls.h"
 
-#include "machine/Console.h"
-#include "machine/Dos.h"
-#include "machine/SysCalls.h"
+#include "machine/bios/Console.h"
+#include "machine/dos/Dos.h"
+#include "machine/system/SysCalls.h"
 #include "mdos/Text.h"
 
 namespace mdos {

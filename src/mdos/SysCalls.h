@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 #include "mdos/OsState.h"
 #include "mdos/SysView.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "machine/SysdatLayout.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace mdos {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "machine/Clock.h"
-#include "machine/Console.h"
-#include "machine/Sysdat.h"
-#include "machine/SysdatLayout.h"
+#include "machine/bios/Clock.h"
+#include "machine/bios/Console.h"
+#include "machine/system/Sysdat.h"
+#include "machine/system/SysdatLayout.h"
 #include "mdos/OsState.h"
 
 namespace session {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "machine/Console.h"
+#include "machine/bios/Console.h"
 #include "machine/Env.h"
-#include "machine/Ticks.h"
+#include "machine/bios/Ticks.h"
 #include "mdos/Mail.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"

@@ -2,7 +2,7 @@
 // over one snapshot of the system data per update.
 #include <memory>
 
-#include "machine/Console.h"
+#include "machine/bios/Console.h"
 #include "mdos/OsState.h"
 #include "mdos/PrintMap.h"
 #include "mdos/Security.h"

@@ -1,9 +1,9 @@
 #include "shell/DosCatalogueSource.h"
 
 #include "command/CommandText.h"
-#include "machine/Dos.h"
-#include "machine/SearchRec.h"
-#include "machine/SysdatLayout.h"
+#include "machine/dos/Dos.h"
+#include "machine/dos/SearchRec.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace shell {
 namespace {

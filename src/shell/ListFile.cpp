@@ -9,7 +9,7 @@
 #include "files/FilePrompts.h"
 #include "files/FileSelectDialog.h"
 #include "machine/BString.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
 #include "shell/PleaseWait.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/Ticks.h"
+#include "machine/bios/Ticks.h"
 
 namespace toolkit {
 

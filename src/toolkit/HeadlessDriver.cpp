@@ -1,7 +1,7 @@
 #include "toolkit/HeadlessDriver.h"
 
 #include "machine/Cp437.h"
-#include "machine/Ticks.h"
+#include "machine/bios/Ticks.h"
 
 namespace toolkit {
 

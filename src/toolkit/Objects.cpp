@@ -1,6 +1,6 @@
 #include "toolkit/Objects.h"
 
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 
 namespace toolkit {
 namespace {

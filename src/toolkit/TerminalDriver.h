@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/KeyDecoder.h"
+#include "machine/bios/KeyDecoder.h"
 #include "toolkit/Driver.h"
 
 namespace toolkit {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "machine/Dos.h"
-#include "machine/SearchRec.h"
+#include "machine/dos/Dos.h"
+#include "machine/dos/SearchRec.h"
 #include "toolkit/Memory.h"
 #include "tools/ViewerText.h"
 #include "ui/MessageBox.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/Clock.h"
+#include "machine/bios/Clock.h"
 
 namespace tools {
 

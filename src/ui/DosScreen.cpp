@@ -1,7 +1,7 @@
 #include "ui/DosScreen.h"
 
-#include "machine/Console.h"
-#include "machine/Ticks.h"
+#include "machine/bios/Console.h"
+#include "machine/bios/Ticks.h"
 
 namespace ui {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace {

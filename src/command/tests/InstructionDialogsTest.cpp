@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command/DialogInstructions.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "toolkit/tests/ScreenFixture.h"
 #include "ui/ToolkitBehaviour.h"

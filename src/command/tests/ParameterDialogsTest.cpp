@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "toolkit/tests/ScreenFixture.h"
 #include "ui/ToolkitBehaviour.h"

@@ -11,7 +11,7 @@
 #include "command/DialogInstructions.h"
 #include "command/ParameterDialogs.h"
 #include "command/ProgramLaunch.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "toolkit/tests/ScreenFixture.h"
 #include "ui/ToolkitBehaviour.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "command/ProgramLaunch.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "toolkit/tests/ScreenFixture.h"
 #include "ui/StartupSettings.h"

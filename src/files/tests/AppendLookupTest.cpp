@@ -13,7 +13,7 @@
 #include "files/FilePrompts.h"
 #include "files/FileSelectDialog.h"
 #include "files/tests/DialogLooks.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "mdos/OsState.h"
 #include "toolkit/HeadlessDriver.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "files/FileList.h"
-#include "machine/Security.h"
-#include "machine/Sysdat.h"
+#include "machine/system/Security.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/OsState.h"

@@ -11,7 +11,7 @@
 
 #include "files/FilePrompts.h"
 #include "files/FileSelectDialog.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "mdos/OsState.h"
 #include "toolkit/HeadlessDriver.h"

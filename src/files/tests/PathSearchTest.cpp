@@ -14,7 +14,7 @@
 #include "files/FileSelectDialog.h"
 #include "files/PathSearch.h"
 #include "files/tests/DialogLooks.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "mdos/OsState.h"
 #include "toolkit/HeadlessDriver.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "files/WorkDirDialog.h"
-#include "machine/Dos.h"
-#include "machine/Security.h"
-#include "machine/Sysdat.h"
+#include "machine/dos/Dos.h"
+#include "machine/system/Security.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/OsState.h"

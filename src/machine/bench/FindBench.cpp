@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "machine/Dos.h"
-#include "machine/DosNames.h"
+#include "machine/dos/Dos.h"
+#include "machine/dos/DosNames.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "machine/Config.h"
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

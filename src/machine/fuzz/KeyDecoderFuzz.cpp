@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/KeyDecoder.h"
+#include "machine/bios/KeyDecoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<machine::THostEntry> entries;

@@ -7,7 +7,7 @@
 #include "machine/Config.h"
 #include "machine/Machine.h"
 #include "machine/TestMachine.h"
-#include "machine/Ticks.h"
+#include "machine/bios/Ticks.h"
 
 using namespace machine;
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "machine/Console.h"
+#include "machine/bios/Console.h"
 #include "machine/DosError.h"
 #include "machine/Env.h"
-#include "machine/Registry.h"
+#include "machine/system/Registry.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;

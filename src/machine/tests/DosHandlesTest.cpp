@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace {

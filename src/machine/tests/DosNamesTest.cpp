@@ -6,7 +6,7 @@
 #include <set>
 
 #include "machine/DosError.h"
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 
 using namespace machine;
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/DosError.h"
-#include "machine/DosNames.h"
-#include "machine/SysCalls.h"
+#include "machine/dos/DosNames.h"
+#include "machine/system/SysCalls.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;

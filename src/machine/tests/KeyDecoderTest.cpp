@@ -1,4 +1,4 @@
-#include "machine/KeyDecoder.h"
+#include "machine/bios/KeyDecoder.h"
 
 #include <unistd.h>
 

@@ -9,9 +9,9 @@
 
 #include "machine/Bytes.h"
 #include "machine/DosError.h"
-#include "machine/Queue.h"
-#include "machine/SysCalls.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/Queue.h"
+#include "machine/system/SysCalls.h"
+#include "machine/system/SysdatLayout.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;

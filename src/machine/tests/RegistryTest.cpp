@@ -11,11 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/DosError.h"
-#include "machine/Registry.h"
-#include "machine/SysCalls.h"
-#include "machine/Sysdat.h"
+#include "machine/system/Registry.h"
+#include "machine/system/SysCalls.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "machine/Bytes.h"
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/DosError.h"
-#include "machine/SysCalls.h"
-#include "machine/Sysdat.h"
+#include "machine/system/SysCalls.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 
 using namespace machine;

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Status.h"
 #include "mdos/SysCalls.h"

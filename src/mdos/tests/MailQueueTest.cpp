@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "machine/Queue.h"
-#include "machine/Sysdat.h"
+#include "machine/system/Queue.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/Mail.h"

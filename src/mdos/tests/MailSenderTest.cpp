@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "machine/Bytes.h"
-#include "machine/Queue.h"
-#include "machine/Registry.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/Queue.h"
+#include "machine/system/Registry.h"
+#include "machine/system/SysdatLayout.h"
 #include "machine/TestMachine.h"
 #include "mdos/Mail.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/OsState.h"

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "machine/Dos.h"
-#include "machine/Security.h"
-#include "machine/SysCalls.h"
-#include "machine/Sysdat.h"
+#include "machine/dos/Dos.h"
+#include "machine/system/Security.h"
+#include "machine/system/SysCalls.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/Security.h"

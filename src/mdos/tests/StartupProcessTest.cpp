@@ -7,7 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/tests/ProbeRunner.h"
 

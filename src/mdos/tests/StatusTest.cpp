@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 #include "mdos/Init.h"
 #include "mdos/PrintMap.h"
 #include "mdos/Status.h"

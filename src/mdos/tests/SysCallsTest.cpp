@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "machine/Dos.h"
-#include "machine/Registry.h"
-#include "machine/Sysdat.h"
+#include "machine/dos/Dos.h"
+#include "machine/system/Registry.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/PrintMap.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/Init.h"
 #include "mdos/Status.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace {

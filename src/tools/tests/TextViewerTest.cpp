@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ToolScreen.h"
-#include "machine/Security.h"
+#include "machine/system/Security.h"
 #include "machine/TestMachine.h"
 #include "toolkit/History.h"
 #include "toolkit/Memory.h"

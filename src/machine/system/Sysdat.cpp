@@ -1,4 +1,4 @@
-#include "machine/Sysdat.h"
+#include "machine/system/Sysdat.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "machine/Cp437.h"
-#include "machine/Dos.h"
-#include "machine/DosNames.h"
+#include "machine/dos/Dos.h"
+#include "machine/dos/DosNames.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
-#include "machine/Registry.h"
-#include "machine/Security.h"
+#include "machine/system/Registry.h"
+#include "machine/system/Security.h"
 
 namespace machine {
 

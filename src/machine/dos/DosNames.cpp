@@ -1,4 +1,4 @@
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "machine/Ticks.h"
+#include "machine/bios/Ticks.h"
 
 #include <atomic>
 #include <chrono>

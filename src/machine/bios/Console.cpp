@@ -1,4 +1,4 @@
-#include "machine/Console.h"
+#include "machine/bios/Console.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "machine/Cp437.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
-#include "machine/Registry.h"
+#include "machine/system/Registry.h"
 
 namespace machine {
 

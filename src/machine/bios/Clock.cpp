@@ -1,4 +1,4 @@
-#include "machine/Clock.h"
+#include "machine/bios/Clock.h"
 
 #include <time.h>
 

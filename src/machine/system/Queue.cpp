@@ -1,4 +1,4 @@
-#include "machine/Queue.h"
+#include "machine/system/Queue.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@
 #include "machine/DosError.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
-#include "machine/Registry.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/Registry.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace machine {
 

@@ -1,4 +1,4 @@
-#include "machine/Security.h"
+#include "machine/system/Security.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +11,10 @@
 
 #include "machine/Bytes.h"
 #include "machine/DosError.h"
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace machine {
 

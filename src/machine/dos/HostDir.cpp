@@ -1,4 +1,4 @@
-#include "machine/HostDir.h"
+#include "machine/dos/HostDir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 #include "machine/Internal.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace machine {
 

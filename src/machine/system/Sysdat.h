@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "machine/Bytes.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace machine {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine/Bytes.h"
-#include "machine/SysdatLayout.h"
+#include "machine/system/SysdatLayout.h"
 
 namespace machine {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/SearchRec.h"
+#include "machine/dos/SearchRec.h"
 
 namespace machine {
 

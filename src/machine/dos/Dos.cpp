@@ -1,4 +1,4 @@
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,12 +12,12 @@
 
 #include "machine/Cp437.h"
 #include "machine/DosError.h"
-#include "machine/DosNames.h"
-#include "machine/HostDir.h"
+#include "machine/dos/DosNames.h"
+#include "machine/dos/HostDir.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
-#include "machine/Registry.h"
-#include "machine/Security.h"
+#include "machine/system/Registry.h"
+#include "machine/system/Security.h"
 
 namespace machine {
 

@@ -1,4 +1,4 @@
-#include "machine/Registry.h"
+#include "machine/system/Registry.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,17 +1,17 @@
-#include "machine/SysCalls.h"
+#include "machine/system/SysCalls.h"
 
 #include <algorithm>
 
-#include "machine/Dos.h"
+#include "machine/dos/Dos.h"
 #include "machine/DosError.h"
-#include "machine/DosNames.h"
+#include "machine/dos/DosNames.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
-#include "machine/Registry.h"
-#include "machine/Security.h"
-#include "machine/Sysdat.h"
-#include "machine/SysdatLayout.h"
-#include "machine/Ticks.h"
+#include "machine/system/Registry.h"
+#include "machine/system/Security.h"
+#include "machine/system/Sysdat.h"
+#include "machine/system/SysdatLayout.h"
+#include "machine/bios/Ticks.h"
 
 namespace machine {
 
