@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -264,11 +265,15 @@ std::string ParentOf(const std::string& host) {
 
 // ---- searches ---------------------------------------------------------------
 
+// A search holds the directory's listing as it was at find first; each
+// entry's own data (attributes, size, time, security) is read when the
+// entry is delivered, so that it is never older than the search step.
 struct TSearch {
   std::uint32_t id = 0;
   std::string hostDir;
-  std::vector<TDirEntry> entries;   // the directory as it was at find first
-  std::vector<std::uint32_t> hits;  // indexes of matching entries
+  std::shared_ptr<const THostListing> listing;
+  std::vector<TDirEntry> fixed;     // ".", ".." or the volume label, before the listing
+  std::vector<std::uint32_t> hits;  // indexes: fixed entries first, then the listing's
   std::size_t next = 0;
   char drive = 'C';
 };
@@ -278,9 +283,9 @@ std::uint32_t gNextSearchId = 1;
 unsigned gSearchGen = ~0u;
 constexpr std::size_t kMaxSearches = 128;
 
-void FillRec(TSearchRec& rec, const TSearch& s, std::uint32_t index, const std::string& fcb, std::uint8_t mask) {
+void FillRec(TSearchRec& rec, const TSearch& s, std::uint32_t index, const TDirEntry& e, const std::string& fcb,
+             std::uint8_t mask) {
   rec.bytes.fill(0);
-  const TDirEntry& e = s.entries[index];
   PutByte(rec.bytes, TSearchRecOfs::Drive, static_cast<std::uint8_t>(s.drive - 'A' + 1));
   PutText(rec.bytes, TSearchRecOfs::Template, fcb, 11);
   PutByte(rec.bytes, TSearchRecOfs::SearchAttr, mask);
@@ -293,32 +298,58 @@ void FillRec(TSearchRec& rec, const TSearch& s, std::uint32_t index, const std::
   PutText(rec.bytes, TSearchRecOfs::Name, e.dosName.substr(0, 12), 13, 0);
 }
 
-// Puts the security of the found entry into the shared security area.
-void PublishSecurity(const TSearch& s, std::uint32_t index) {
+// Puts the security of the found entry into the security area.
+void PublishSecurity(std::uint32_t index, const TDirEntry& e, const std::string& host, const struct stat* st) {
   if (!SecurityOn()) return;
-  const TDirEntry& e = s.entries[index];
   TSecAreaEntry a;
-  std::string host = e.hostName == "." ? s.hostDir
-                     : e.hostName == ".." ? ParentOf(s.hostDir)
-                                          : JoinHost(s.hostDir, e.hostName);
-  ReadFileSecurity(host, a.sec);
+  if (st) ReadFileSecurity(host, *st, a.sec);
+  else ReadFileSecurity(host, a.sec);
   std::string base = e.dosName.substr(0, e.dosName == ".." || e.dosName == "." ? std::string::npos
                                                                                : e.dosName.find('.'));
   a.name8 = (base + "        ").substr(0, 8);
   StoreSecurityEntry(index % 4, a);
 }
 
-std::uint16_t Deliver(TSearch& s, TSearchRec& rec, const std::string& fcb, std::uint8_t mask) {
-  if (s.next >= s.hits.size()) return kErrNoMoreFiles;
-  std::uint32_t index = s.hits[s.next++];
-  FillRec(rec, s, index, fcb, mask);
-  PublishSecurity(s, index);
-  return kErrNone;
+// The attributes a listed name has without a stat: enough to select it.
+std::uint8_t ListedAttr(const TListedName& n) {
+  std::uint8_t a = n.directory ? kAttrDirectory : n.special ? kAttrSystem : kAttrArchive;
+  if (n.hostName[0] == '.') a |= kAttrHidden;
+  return a;
 }
 
-bool Selected(const TDirEntry& e, std::uint8_t mask) {
+bool Selected(std::uint8_t attr, std::uint8_t mask) {
   constexpr std::uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
-  return (e.attr & special & ~mask) == 0;
+  return (attr & special & ~mask) == 0;
+}
+
+std::uint16_t Deliver(TSearch& s, TSearchRec& rec, const std::string& fcb, std::uint8_t mask) {
+  while (s.next < s.hits.size()) {
+    std::uint32_t index = s.hits[s.next++];
+    if (index < s.fixed.size()) {
+      const TDirEntry& e = s.fixed[index];
+      FillRec(rec, s, index, e, fcb, mask);
+      if (e.attr != kAttrVolume)
+        PublishSecurity(index, e, e.hostName == "." ? s.hostDir : ParentOf(s.hostDir), nullptr);
+      return kErrNone;
+    }
+    const TListedName& n = s.listing->names[index - s.fixed.size()];
+    std::string host = JoinHost(s.hostDir, n.hostName);
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) continue;  // gone since find first
+    TDirEntry e;
+    EntryFromStat(st, n.hostName, e);
+    e.dosName = n.dosName;
+    // The kind an entry's name depends on changed without the directory
+    // changing (a link turned round, an execute bit): list it afresh next time.
+    bool exe = S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+    if (e.directory != n.directory || (exe != n.executable && n.hostName.find('.') == std::string::npos))
+      ForgetHostDir(s.hostDir);
+    if (!Selected(e.attr, mask)) continue;
+    FillRec(rec, s, index, e, fcb, mask);
+    PublishSecurity(index, e, host, &st);
+    return kErrNone;
+  }
+  return kErrNoMoreFiles;
 }
 
 // ---- handles -------------------------------------------------------------
@@ -562,11 +593,11 @@ std::uint16_t Dos_FindFirst(std::string_view path, std::uint8_t attrMask, TSearc
     TDirEntry e;
     e.dosName = DosUpperText(d->label.substr(0, 11));
     e.attr = kAttrVolume;
-    s.entries.push_back(e);
+    s.fixed.push_back(e);
     s.hits.push_back(0);
   } else {
-    std::vector<TDirEntry> list;
-    if (!ReadHostDir(hostDir, true, list)) return ErrnoToDos(errno, kErrPathNotFound);
+    s.listing = ListHostDir(hostDir);
+    if (!s.listing) return ErrnoToDos(errno, kErrPathNotFound);
     if (dirPart.size() > 3) {
       // Subdirectories start with "." and "..", as on DOS.
       TDirEntry dot, dotdot;
@@ -576,18 +607,32 @@ std::uint16_t Dos_FindFirst(std::string_view path, std::uint8_t attrMask, TSearc
       dotdot.hostName = "..";
       dotdot.dosName = "..";
       dot.attr = dotdot.attr = kAttrDirectory;
-      s.entries.push_back(dot);
-      s.entries.push_back(dotdot);
+      s.fixed.push_back(dot);
+      s.fixed.push_back(dotdot);
     }
-    s.entries.insert(s.entries.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    for (std::uint32_t i = 0; i < s.entries.size(); ++i)
-      if (Selected(s.entries[i], attrMask) && WildMatch(pattern, s.entries[i].dosName)) s.hits.push_back(i);
+    for (std::uint32_t i = 0; i < s.fixed.size(); ++i)
+      if (Selected(s.fixed[i].attr, attrMask) && WildMatch(pattern, s.fixed[i].dosName)) s.hits.push_back(i);
+    const auto base = static_cast<std::uint32_t>(s.fixed.size());
+    auto it = HasWildcards(pattern) ? s.listing->byDos.end() : s.listing->byDos.find(DosUpperText(pattern));
+    if (it != s.listing->byDos.end()) {
+      // An explicit name: one look-up instead of a pass over the directory.
+      if (Selected(ListedAttr(s.listing->names[it->second]), attrMask)) s.hits.push_back(base + it->second);
+    } else {
+      const auto& names = s.listing->names;
+      for (std::uint32_t i = 0; i < names.size(); ++i)
+        if (Selected(ListedAttr(names[i]), attrMask) && WildMatch(pattern, names[i].dosName)) s.hits.push_back(base + i);
+    }
   }
   if (s.hits.empty()) return HasWildcards(pattern) ? kErrNoMoreFiles : kErrFileNotFound;
   std::string fcb = ToFcbForm(pattern);
   if (gSearches.size() >= kMaxSearches) gSearches.erase(gSearches.begin());
   gSearches.push_back(std::move(s));
-  return Deliver(gSearches.back(), rec, fcb, attrMask);
+  std::uint16_t rc = Deliver(gSearches.back(), rec, fcb, attrMask);
+  if (rc) {
+    gSearches.pop_back();
+    return HasWildcards(pattern) ? kErrNoMoreFiles : kErrFileNotFound;
+  }
+  return kErrNone;
 }
 
 std::uint16_t Dos_FindNext(TSearchRec& rec) {
@@ -717,8 +762,7 @@ std::uint16_t Dos_Commit(std::uint16_t handle) {
 std::uint16_t Dos_Close(std::uint16_t handle) {
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
-  int rc = ::close(h->fd);
-  ForgetHostDir(ParentOf(h->host));
+  int rc = ::close(h->fd);  // a close changes no directory: its listing stays
   h->fd = -1;
   return rc == 0 ? kErrNone : ErrnoToDos(errno);
 }

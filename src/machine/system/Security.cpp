@@ -1,5 +1,6 @@
 #include "machine/system/Security.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,6 +20,10 @@
 namespace machine {
 
 namespace {
+// One attribute holds owner, group, rights and password word, so that a
+// directory search reads one per entry; files stamped before it carry the
+// three single ones, which are still read.
+constexpr const char* kXSecurity = "user.mdos.sec";
 constexpr const char* kXOwner = "user.mdos.owner";
 constexpr const char* kXRights = "user.mdos.rights";
 constexpr const char* kXPassword = "user.mdos.password";
@@ -97,10 +102,60 @@ std::uint16_t RightsFromMode(unsigned mode) {
                                     (nibble(mode & S_IROTH, mode & S_IWOTH) << 8));
 }
 
+namespace {
+bool ParseOwner(const std::string& v, TFileSecurity& out) {
+  auto comma = v.find(',');
+  unsigned long u = 0, g = 0;
+  if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), 255, u) ||
+      !ParseNumber(v.substr(comma + 1), 255, g))
+    return false;
+  out.user = static_cast<std::uint8_t>(u);
+  out.group = static_cast<std::uint8_t>(g);
+  return true;
+}
+
+// "user,group,rights,password"; false (out unchanged) when malformed.
+bool ParseCombined(const std::string& v, TFileSecurity& out) {
+  std::string f[4];
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::size_t comma = i < 3 ? v.find(',', at) : v.size();
+    if (comma == std::string::npos) return false;
+    f[i] = v.substr(at, comma - at);
+    at = comma + 1;
+  }
+  unsigned long u = 0, g = 0, r = 0, p = 0;
+  if (!ParseNumber(f[0], 255, u) || !ParseNumber(f[1], 255, g) || !ParseNumber(f[2], 0xFFFF, r) ||
+      !ParseNumber(f[3], 0xFFFF, p))
+    return false;
+  out.user = static_cast<std::uint8_t>(u);
+  out.group = static_cast<std::uint8_t>(g);
+  out.rights = static_cast<std::uint16_t>(r);
+  out.password = static_cast<std::uint16_t>(p);
+  return true;
+}
+
+void ReadSingleAttributes(const std::string& hostPath, TFileSecurity& out) {
+  std::string v;
+  unsigned long n = 0;
+  if (GetX(hostPath, kXOwner, v)) ParseOwner(v, out);
+  if (GetX(hostPath, kXRights, v) && ParseNumber(v, 0xFFFF, n)) out.rights = static_cast<std::uint16_t>(n);
+  if (GetX(hostPath, kXPassword, v) && ParseNumber(v, 0xFFFF, n)) out.password = static_cast<std::uint16_t>(n);
+}
+}  // namespace
+
 bool ReadFileSecurity(const std::string& hostPath, TFileSecurity& out) {
-  out = {};
   struct stat st {};
-  if (::stat(hostPath.c_str(), &st) != 0) return false;
+  if (::stat(hostPath.c_str(), &st) != 0) {
+    out = {};
+    return false;
+  }
+  ReadFileSecurity(hostPath, st, out);
+  return true;
+}
+
+void ReadFileSecurity(const std::string& hostPath, const struct stat& st, TFileSecurity& out) {
+  out = {};
   // Defaults from the host owner and mode bits.
   std::string login = LoginOfUid(st.st_uid);
   if (const TUserConfig* u = UserOfLogin(login)) {
@@ -112,30 +167,33 @@ bool ReadFileSecurity(const std::string& hostPath, TFileSecurity& out) {
   }
   out.rights = RightsFromMode(st.st_mode);
   out.password = 0;
-  std::string v;
-  unsigned long n = 0;
-  if (GetX(hostPath, kXOwner, v)) {
-    auto comma = v.find(',');
-    unsigned long g = 0;
-    if (comma != std::string::npos && ParseNumber(v.substr(0, comma), 255, n) &&
-        ParseNumber(v.substr(comma + 1), 255, g)) {
-      out.user = static_cast<std::uint8_t>(n);
-      out.group = static_cast<std::uint8_t>(g);
-    }
+  // One call tells which attributes the file has: most files have none.
+  char names[1024];
+  ssize_t n = ::listxattr(hostPath.c_str(), names, sizeof names);
+  if (n < 0) {
+    if (errno == ERANGE) ReadSingleAttributes(hostPath, out);  // many others: ask for ours one by one
+    return;
   }
-  if (GetX(hostPath, kXRights, v) && ParseNumber(v, 0xFFFF, n)) out.rights = static_cast<std::uint16_t>(n);
-  if (GetX(hostPath, kXPassword, v) && ParseNumber(v, 0xFFFF, n)) out.password = static_cast<std::uint16_t>(n);
-  return true;
+  bool combined = false, single = false;
+  for (ssize_t i = 0; i < n;) {
+    std::string_view name(names + i);
+    if (name == kXSecurity) combined = true;
+    else if (name == kXOwner || name == kXRights || name == kXPassword) single = true;
+    i += static_cast<ssize_t>(name.size()) + 1;
+  }
+  std::string v;
+  if (combined && GetX(hostPath, kXSecurity, v) && ParseCombined(v, out)) return;
+  if (single) ReadSingleAttributes(hostPath, out);
 }
 
 std::uint16_t WriteFileSecurity(const std::string& hostPath, const TFileSecurity& sec) {
-  char owner[16], rights[16], pw[16];
-  std::snprintf(owner, sizeof owner, "%u,%u", unsigned(sec.user), unsigned(sec.group));
-  std::snprintf(rights, sizeof rights, "0x%04X", unsigned(sec.rights));
-  std::snprintf(pw, sizeof pw, "0x%04X", unsigned(sec.password));
-  for (auto [name, value] : {std::pair{kXOwner, owner}, {kXRights, rights}, {kXPassword, pw}})
-    if (::setxattr(hostPath.c_str(), name, value, std::char_traits<char>::length(value), 0) != 0)
-      return errno == ENOENT ? kErrFileNotFound : kErrAccessDenied;
+  char value[48];
+  int len = std::snprintf(value, sizeof value, "%u,%u,0x%04X,0x%04X", unsigned(sec.user), unsigned(sec.group),
+                          unsigned(sec.rights), unsigned(sec.password));
+  if (::setxattr(hostPath.c_str(), kXSecurity, value, static_cast<std::size_t>(len), 0) != 0)
+    return errno == ENOENT ? kErrFileNotFound : kErrAccessDenied;
+  // The single attributes of an older stamp would only be read wrongly later.
+  for (const char* old : {kXOwner, kXRights, kXPassword}) ::removexattr(hostPath.c_str(), old);
   return kErrNone;
 }
 
@@ -153,43 +211,24 @@ std::uint16_t CheckPassword(const TFileSecurity& sec, std::string_view given, st
 }
 
 namespace {
-int gAreaFd = -1;
+// The area belongs to the searching process, as its search does: the
+// program reads an entry right after its own find first or next.
+TSecAreaEntry gArea[4];
 unsigned gAreaGen = ~0u;
-int AreaFd() {
+TSecAreaEntry (&Area())[4] {
   if (gAreaGen != detail::MachineGeneration()) {
-    if (gAreaFd >= 0) ::close(gAreaFd);
-    gAreaFd = ::open(detail::StatePath("secarea").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    for (auto& e : gArea) e = TSecAreaEntry{};
     gAreaGen = detail::MachineGeneration();
   }
-  return gAreaFd;
+  return gArea;
 }
 }  // namespace
 
-void StoreSecurityEntry(unsigned k, const TSecAreaEntry& e) {
-  std::array<std::uint8_t, TSecurityLayout::EntrySize> b{};
-  PutText(b, TSecEntryOfs::Name, e.name8, 8);
-  PutWord(b, TSecEntryOfs::Password, e.sec.password);
-  PutByte(b, TSecEntryOfs::User, e.sec.user);
-  PutByte(b, TSecEntryOfs::Group, e.sec.group);
-  PutWord(b, TSecEntryOfs::Rights, e.sec.rights);
-  int fd = AreaFd();
-  if (fd >= 0)
-    [[maybe_unused]] auto n = ::pwrite(fd, b.data(), b.size(), static_cast<off_t>((k % 4) * b.size()));
-}
+void StoreSecurityEntry(unsigned k, const TSecAreaEntry& e) { Area()[k % 4] = e; }
 
 bool LoadSecurityEntries(TSecAreaEntry (&out)[4]) {
-  std::array<std::uint8_t, 4 * TSecurityLayout::EntrySize> b{};
-  int fd = AreaFd();
-  bool ok = fd >= 0 && ::pread(fd, b.data(), b.size(), 0) >= 0;
-  for (unsigned k = 0; k < 4; ++k) {
-    std::span<const std::uint8_t> e(b.data() + k * TSecurityLayout::EntrySize, TSecurityLayout::EntrySize);
-    out[k].name8 = GetText(e, TSecEntryOfs::Name, 8);
-    out[k].sec.password = GetWord(e, TSecEntryOfs::Password);
-    out[k].sec.user = GetByte(e, TSecEntryOfs::User);
-    out[k].sec.group = GetByte(e, TSecEntryOfs::Group);
-    out[k].sec.rights = GetWord(e, TSecEntryOfs::Rights);
-  }
-  return ok;
+  for (unsigned k = 0; k < 4; ++k) out[k] = Area()[k];
+  return true;
 }
 
 }  // namespace machine

@@ -1,9 +1,11 @@
 #pragma once
 // File security of the machine: owner user and group, rights word and
-// password word of each file and directory, kept in the host file's
-// extended attributes (user.mdos.owner, user.mdos.rights,
-// user.mdos.password). Files without them get defaults from the host owner
-// and mode bits. Active only when the configuration turns security on.
+// password word of each file and directory, kept in one extended attribute
+// of the host file (user.mdos.sec = "user,group,0xRRRR,0xPPPP"; files
+// stamped earlier carry user.mdos.owner, user.mdos.rights and
+// user.mdos.password, still read). Files without them get defaults from the
+// host owner and mode bits. Active only when the configuration turns
+// security on.
 //
 // Rights word: bits 0-3 owner, 4-7 group, 8-11 others; in each nibble bit 3
 // = read denied, bit 2 = write denied, bit 0 = delete denied.
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 namespace machine {
 
@@ -46,7 +50,10 @@ bool OwnIdentity(TIdentity& out);
 // defaults: owner from the host uid mapped through the user table, rights
 // from the mode bits). False when the file does not exist.
 bool ReadFileSecurity(const std::string& hostPath, TFileSecurity& out);
-// Writes all three attributes. Returns a DOS code (5 when the file system
+// The same for a file whose stat the caller has: one attribute listing and,
+// for a stamped file, one attribute read.
+void ReadFileSecurity(const std::string& hostPath, const struct stat& st, TFileSecurity& out);
+// Writes the attribute (and drops an older stamp's single ones). Returns a DOS code (5 when the file system
 // refuses extended attributes).
 std::uint16_t WriteFileSecurity(const std::string& hostPath, const TFileSecurity& sec);
 // The default rights word of host mode bits (owner, group, others: read,

@@ -1,5 +1,6 @@
 // File security: identities, rights, passwords and the security area that
 // directory searches fill.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -9,6 +10,7 @@
 
 #include "machine/Bytes.h"
 #include "machine/dos/Dos.h"
+#include "machine/dos/DosNames.h"
 #include "machine/DosError.h"
 #include "machine/system/Registry.h"
 #include "machine/system/Security.h"
@@ -79,11 +81,16 @@ TEST_F(Security, PasswordsOpenProtectedFilesAndDirectories) {
   TSearchRec rec;
   EXPECT_EQ(Dos_FindFirst("C:\\VAULT\\*.*", 0, rec), kErrInvalidPassword);
   EXPECT_EQ(Dos_FindFirst("C:\\VAULT\\*.*;door", 0, rec), kErrNone);
-  // The password is kept as a hash word only.
-  char buf[64] = {};
-  ssize_t n = ::getxattr((m.Drive('C') + "/secret.txt").c_str(), "user.mdos.password", buf, sizeof buf - 1);
+  // The password is kept as a hash word only: no attribute holds it.
+  std::string host = m.Drive('C') + "/secret.txt";
+  char names[1024] = {};
+  ssize_t n = ::listxattr(host.c_str(), names, sizeof names);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf).find("Sesame"), std::string::npos);
+  for (ssize_t i = 0; i < n; i += static_cast<ssize_t>(std::strlen(names + i)) + 1) {
+    char buf[256] = {};
+    ASSERT_GE(::getxattr(host.c_str(), names + i, buf, sizeof buf - 1), 0) << names + i;
+    EXPECT_EQ(DosUpperText(buf).find("SESAME"), std::string::npos) << names + i;
+  }
   EXPECT_EQ(PasswordWord(""), 0);
   EXPECT_NE(PasswordWord("x"), 0);
   EXPECT_EQ(PasswordWord("abc"), PasswordWord("ABC"));

@@ -38,12 +38,12 @@ pid_of() {  # the newest process whose executable is $1 under the tmux server
 zp=$(pid_of zelk2 "$zelk2")
 tp=$(pid_of "top -d 1" "$(command -v top)")
 sleep 3  # let the menu finish its start
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-z0=$(cpu "$zp"); t0=$(cpu "$tp")
+cpu() { awk '{print $1}' "/proc/$1/schedstat"; }  # nanoseconds on a processor
+wakes() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
+z0=$(cpu "$zp"); t0=$(cpu "$tp"); w0=$(wakes "$zp")
 sleep "$seconds"
-z1=$(cpu "$zp"); t1=$(cpu "$tp")
-hz=$(getconf CLK_TCK)
-awk -v z=$((z1 - z0)) -v t=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN {
-  printf "idle menu (zelk2):  %.2f s CPU in %d s (%.3f %%)\n", z / hz, s, 100 * z / hz / s
-  printf "top -d 1:           %.2f s CPU in %d s (%.3f %%)\n", t / hz, s, 100 * t / hz / s
+z1=$(cpu "$zp"); t1=$(cpu "$tp"); w1=$(wakes "$zp")
+awk -v z=$((z1 - z0)) -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$seconds" 'BEGIN {
+  printf "idle menu (zelk2):  %.4f s CPU in %d s (%.4f %%), %.1f wake-ups a second\n", z / 1e9, s, 100 * z / 1e9 / s, w / s
+  printf "top -d 1:           %.4f s CPU in %d s (%.4f %%)\n", t / 1e9, s, 100 * t / 1e9 / s
 }'
