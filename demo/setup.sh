@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes a runnable copy of the demo machine:
 #   demo/setup.sh RUNDIR MDOS ZELK2
-# RUNDIR is replaced by a fresh copy of this directory; the host programs
+# RUNDIR is replaced by a fresh copy of this directory (never while a station
+# uses it: then, or when that cannot be told, it is left alone and the exit
+# status is 2); the host programs
 # the command files call are linked into C:\OSUTILS (ZELK2 and mdos among
 # them); the login of whoever runs it becomes the user GUEST (group 1,
 # user 1 of USER.INF); the sample files get their owners and passwords.
@@ -12,6 +14,17 @@ run=${1:?run directory} mdos=${2:?mdos executable} zelk2=${3:?zelk2 executable}
 if [ -e "$run" ] && [ ! -f "$run/machine.toml" ] && [ -n "$(ls -A "$run")" ]; then
   echo "demo: $run is no machine directory; it is left alone" >&2
   exit 1
+fi
+if [ -f "$run/machine.toml" ]; then
+  rc=0
+  "$mdos" --machine "$run" --in-use >/dev/null 2>&1 || rc=$?
+  if [ "$rc" -eq 0 ]; then
+    echo "demo: the machine in $run is in use; it is left alone" >&2
+    exit 2
+  elif [ "$rc" -ne 1 ]; then
+    echo "demo: cannot tell whether the machine in $run is in use; it is left alone (remove it to start anew)" >&2
+    exit 2
+  fi
 fi
 rm -rf "$run"
 "$mdos" --create "$run" --from "$demo" >/dev/null

@@ -2,18 +2,68 @@
 # Builds ZELK2 and starts the menu on a fresh copy of the demo machine in this
 # terminal (at least 80 x 25). Each run starts again from demo/: the copy
 # lives in $ZELK_DEMO_DIR, else in the user's state directory.
+#
+# A copy that a station is using is never replaced; instead
+#   scripts/demo.sh --join [STATION]
+# starts the menu on it as another station (station 1 unless named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+join=
+case ${1:-} in
+  "") ;;
+  --join) join=${2:-1} ;;
+  *)
+    echo "usage: scripts/demo.sh [--join [STATION]]" >&2
+    exit 2
+    ;;
+esac
 build=${ZELK_DEMO_BUILD:-build}
-bash scripts/setup.sh
-bash scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=g++
-mdos=$PWD/$build/src/mdos-tmp/mdos
-zelk2=$PWD/$build/src/main/zelk2
-
+case $build in
+  /*) ;;
+  *) build=$PWD/$build ;;
+esac
+mdos=$build/src/mdos-tmp/mdos
+zelk2=$build/src/main/zelk2
 run=${ZELK_DEMO_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/zelk2-demo}
-bash demo/setup.sh "$run" "$mdos" "$zelk2"
+
+# The machine is in use while some console of it is claimed.
+in_use() { [ -x "$mdos" ] && [ -f "$run/machine.toml" ] && "$mdos" --machine "$run" --in-use >/dev/null 2>&1; }
+
+refuse() {
+  echo "demo: the demo machine in $run is in use; it is left as it is." >&2
+  "$mdos" --machine "$run" --in-use 2>/dev/null | sed 's/^/  /' >&2 || true
+  local env=
+  [ -n "${ZELK_DEMO_DIR:-}" ] && env+="ZELK_DEMO_DIR=$(printf %q "$ZELK_DEMO_DIR") "
+  [ -n "${ZELK_DEMO_BUILD:-}" ] && env+="ZELK_DEMO_BUILD=$(printf %q "$ZELK_DEMO_BUILD") "
+  echo "To join it as another station, run:" >&2
+  echo "  ${env}bash scripts/demo.sh --join" >&2
+  exit 1
+}
+
+if [ -n "$join" ]; then
+  # A station joins the machine with the build that runs it.
+  [ -f "$run/machine.toml" ] || {
+    echo "demo: there is no demo machine in $run to join; scripts/demo.sh makes one" >&2
+    exit 1
+  }
+  if [ ! -x "$mdos" ] || [ ! -x "$zelk2" ]; then
+    bash scripts/setup.sh
+    bash scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=g++
+  fi
+else
+  in_use && refuse
+  bash scripts/setup.sh
+  bash scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=g++
+  rc=0
+  bash demo/setup.sh "$run" "$mdos" "$zelk2" || rc=$?
+  [ "$rc" -eq 2 ] && refuse
+  [ "$rc" -eq 0 ] || exit "$rc"
+fi
 
 export MDOS_MACHINE=$run
 # The environment names must match the user file, or ZELK2 refuses to start.
 unset USERNAME GROUPNAME UTEMP TEMP
+if [ -n "$join" ]; then
+  exec "$mdos" --station "$join" 'C:\MENU.BAT'
+fi
 exec "$mdos" 'C:\MENU.BAT'

@@ -14,7 +14,8 @@ std::string StatePath(const std::string& name);
 std::string QueueDir();
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& path);
-// Host start time of a process (/proc stat field 22), 0 when it is gone.
+// Host start time of a process (/proc stat field 22), 0 when it has ended
+// (gone, or a zombie that nobody has reaped yet).
 std::uint64_t ProcessStartTime(int pid);
 
 }  // namespace machine::detail

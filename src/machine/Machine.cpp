@@ -52,8 +52,10 @@ std::uint64_t ProcessStartTime(int pid) {
   std::istringstream rest(s.substr(close + 2));
   std::string field;
   // Field 3 (state) is the first after the name; start time is field 22.
-  for (int i = 3; i <= 22; ++i)
+  for (int i = 3; i <= 22; ++i) {
     if (!(rest >> field)) return 0;
+    if (i == 3 && (field == "Z" || field == "X")) return 0;
+  }
   return std::strtoull(field.c_str(), nullptr, 10);
 }
 }  // namespace detail

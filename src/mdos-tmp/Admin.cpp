@@ -80,6 +80,14 @@ std::string Devices(const auto& list) {
 
 }  // namespace
 
+std::string ConsolesInUse() {
+  std::ostringstream o;
+  for (const machine::TConsoleClaim& c : machine::ConsoleClaims())
+    o << "console " << unsigned(c.vc) << " of station " << unsigned(c.station) << ": " << c.name << " (pid "
+      << (c.ending ? c.guard : c.pid) << (c.ending ? ", ending" : "") << ")\n";
+  return o.str();
+}
+
 std::string MachineDump() {
   const machine::TMachine& m = machine::Machine();
   const machine::TConfig& c = m.Config();
@@ -111,6 +119,12 @@ std::string MachineDump() {
         if (cl.vc == vc) claim = &cl;
       if (!claim) {
         o << "    VC " << vc << ": free\n";
+        continue;
+      }
+      if (claim->ending) {
+        // The processor has ended; its guard is still ending the programs.
+        o << "    VC " << vc << ": " << claim->name << " ending (guard pid " << claim->guard << ")\n";
+        DumpProcessTree(o, claim->guard, 0);
         continue;
       }
       o << "    VC " << vc << ": " << claim->name << " (pid " << claim->pid << ")\n";

@@ -18,6 +18,10 @@ bool CreateMachine(const std::string& dir, const std::string& from, std::string&
 // queues and security.
 std::string MachineDump();
 
+// The consoles in use, one a line ("console 4 of station 1: Tmp4 (pid
+// 1234)"); "" when the machine is not in use.
+std::string ConsolesInUse();
+
 // Changes to a file's security; unset fields stay as they are.
 struct TSecurityChange {
   std::optional<std::string> owner;      // "G.U" or a user name of USER.INF

@@ -3,6 +3,7 @@
 //   mdos [--machine DIR] [--station N] [--vc N] [BATCHFILE [ARGS...]]
 //   mdos [--machine DIR] --create DIR [--from MACHINEDIR]
 //   mdos [--machine DIR] --show
+//   mdos [--machine DIR] --in-use
 //   mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]
 //                                        [--password TEXT | --no-password]
 #include <stdlib.h>
@@ -34,6 +35,8 @@ void Usage(std::FILE* f) {
       "         makes a machine directory with the defaults or as a copy of another\n"
       "       mdos [--machine DIR] --show\n"
       "         shows drives, stations, consoles and their processes, printers, ports, queues\n"
+      "       mdos [--machine DIR] --in-use\n"
+      "         lists the consoles in use; exit status 0 when there is one, 1 when none\n"
       "       mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]\n"
       "                                         [--password TEXT | --no-password]\n"
       "         shows and sets a file's owner, rights word and password\n"
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
     } else if ((a == "--create" || a == "--security") && hasValue) {
       action = a;
       actionArg = argv[++i];
-    } else if (a == "--show") {
+    } else if (a == "--show" || a == "--in-use") {
       action = a;
     } else if (a == "--from" && hasValue) {
       from = argv[++i];
@@ -197,6 +200,12 @@ int main(int argc, char** argv) {
     if (!OpenTheMachine()) return 3;
     std::fputs(tmp::MachineDump().c_str(), stdout);
     return 0;
+  }
+  if (action == "--in-use") {
+    if (!OpenTheMachine()) return 3;
+    std::string text = tmp::ConsolesInUse();
+    std::fputs(text.c_str(), stdout);
+    return text.empty() ? 1 : 0;
   }
   if (action == "--security") {
     if (!OpenTheMachine()) return 3;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ std::vector<TConsoleClaim> ReadClaims() {
     unsigned vc = 0, st = 0, pw = 0;
     long pid = 0;
     if (!(ls >> vc >> st >> pid >> c.startTime >> pw >> c.name)) continue;
+    long guard = 0;
+    if (ls >> guard >> c.guardStart) c.guard = static_cast<pid_t>(guard);
     c.vc = static_cast<std::uint8_t>(vc);
     c.station = static_cast<std::uint8_t>(st);
     c.pid = static_cast<pid_t>(pid);
@@ -39,13 +42,29 @@ std::vector<TConsoleClaim> ReadClaims() {
   return v;
 }
 
-bool Alive(const TConsoleClaim& c) { return c.pid > 0 && detail::ProcessStartTime(c.pid) == c.startTime; }
+bool Living(pid_t pid, std::uint64_t startTime) {
+  return pid > 0 && startTime != 0 && detail::ProcessStartTime(pid) == startTime;
+}
+
+// Marks a claim whose processor has ended while its guard lives; false
+// when neither lives (the claim is stale).
+bool Alive(TConsoleClaim& c) {
+  if (Living(c.pid, c.startTime)) {
+    c.ending = false;
+    return true;
+  }
+  c.ending = Living(c.guard, c.guardStart);
+  return c.ending;
+}
 
 bool WriteClaims(const std::vector<TConsoleClaim>& v) {
   std::ostringstream o;
-  for (const auto& c : v)
+  for (const auto& c : v) {
     o << unsigned(c.vc) << ' ' << unsigned(c.station) << ' ' << c.pid << ' ' << c.startTime << ' '
-      << c.globalPassword << ' ' << c.name << '\n';
+      << c.globalPassword << ' ' << c.name;
+    if (c.guard > 0) o << ' ' << c.guard << ' ' << c.guardStart;
+    o << '\n';
+  }
   return WriteStateFile(RegistryPath(), o.str());
 }
 
@@ -56,14 +75,14 @@ unsigned gOwnGen = ~0u;
 
 }  // namespace
 
-std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std::string& name) {
+std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std::string& name, pid_t guard) {
   const TConfig& cfg = Machine().Config();
   if (station >= static_cast<int>(cfg.stations.size())) return kErrInvalidDrive;
   if (vc >= static_cast<int>(cfg.ConsoleCount())) return kErrInvalidDrive;
   if (vc >= 0 && station >= 0 && cfg.StationOfConsole(static_cast<unsigned>(vc)) != station) return kErrInvalidDrive;
   TStateLock lock(RegistryLock());
   std::vector<TConsoleClaim> all = ReadClaims();
-  std::erase_if(all, [](const TConsoleClaim& c) { return !Alive(c); });
+  std::erase_if(all, [](TConsoleClaim& c) { return !Alive(c); });
   pid_t self = ::getpid();
   std::erase_if(all, [&](const TConsoleClaim& c) { return c.pid == self; });
   auto held = [&](unsigned v) {
@@ -88,6 +107,11 @@ std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std
   c.station = static_cast<std::uint8_t>(cfg.StationOfConsole(static_cast<unsigned>(chosen)));
   c.pid = self;
   c.startTime = detail::ProcessStartTime(self);
+  if (guard > 0 && guard != self) {
+    c.guard = guard;
+    c.guardStart = detail::ProcessStartTime(guard);
+    if (c.guardStart == 0) c.guard = 0;
+  }
   c.name = name.empty() ? "Tmp" + std::to_string(chosen) : name;
   if (c.name.rfind("Tmp", 0) != 0) c.name = "Tmp" + c.name;
   for (auto& ch : c.name)
@@ -104,7 +128,7 @@ void ReleaseConsole(std::uint8_t vc) {
   TStateLock lock(RegistryLock());
   std::vector<TConsoleClaim> all = ReadClaims();
   pid_t self = ::getpid();
-  std::erase_if(all, [&](const TConsoleClaim& c) { return !Alive(c) || (c.vc == vc && c.pid == self); });
+  std::erase_if(all, [&](TConsoleClaim& c) { return !Alive(c) || (c.vc == vc && c.pid == self); });
   WriteClaims(all);
   gOwnConsole = -2;
 }
@@ -119,9 +143,11 @@ bool SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord) {
 
 std::vector<TConsoleClaim> ConsoleClaims() {
   std::vector<TConsoleClaim> all = ReadClaims();
-  std::erase_if(all, [](const TConsoleClaim& c) { return !Alive(c); });
+  std::erase_if(all, [](TConsoleClaim& c) { return !Alive(c); });
   return all;
 }
+
+bool MachineInUse() { return !ConsoleClaims().empty(); }
 
 bool ReadHostProcess(pid_t pid, THostProcess& out) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -172,9 +198,38 @@ std::vector<pid_t> HostChildren(pid_t pid) {
   return kids;
 }
 
+std::vector<pid_t> HostDescendants(pid_t root) {
+  std::multimap<pid_t, pid_t> kids;  // parent -> child
+  if (DIR* d = ::opendir("/proc")) {
+    while (dirent* de = ::readdir(d)) {
+      char* end = nullptr;
+      long p = std::strtol(de->d_name, &end, 10);
+      if (!end || *end || p <= 0) continue;
+      THostProcess hp;
+      if (ReadHostProcess(static_cast<pid_t>(p), hp) && hp.state != 'Z' && hp.state != 'X')
+        kids.emplace(hp.ppid, hp.pid);
+    }
+    ::closedir(d);
+  }
+  std::vector<pid_t> out;
+  std::vector<pid_t> todo{root};
+  while (!todo.empty() && out.size() < 65536) {
+    pid_t p = todo.back();
+    todo.pop_back();
+    auto [from, to] = kids.equal_range(p);
+    for (auto it = from; it != to; ++it) {
+      out.push_back(it->second);
+      todo.push_back(it->second);
+    }
+  }
+  return out;
+}
+
 TProcessView ViewOfProcess(pid_t pid) {
   TProcessView v;
   std::vector<TConsoleClaim> claims = ConsoleClaims();
+  // A processor that has ended holds no programs any more.
+  std::erase_if(claims, [](const TConsoleClaim& c) { return c.ending; });
   auto claimOf = [&](pid_t p) -> const TConsoleClaim* {
     for (const auto& c : claims)
       if (c.pid == p) return &c;
@@ -202,7 +257,7 @@ TProcessView ViewOfProcess(pid_t pid) {
 pid_t ConsoleOwner(std::uint8_t vc) {
   for (const auto& c : ConsoleClaims()) {
     if (c.vc != vc) continue;
-    pid_t owner = c.pid;
+    pid_t owner = c.ending ? c.guard : c.pid;
     for (int depth = 0; depth < 32; ++depth) {
       pid_t newest = 0;
       std::uint64_t newestStart = 0;

@@ -3,7 +3,8 @@
 // processor holds which virtual console, and what a process is to the
 // machine (own console, parent, owning process of a console, foreground).
 // Kept in the machine directory under a lock; entries of processes that
-// have ended are ignored and dropped.
+// have ended (gone, a zombie, or their pid taken by another program) are
+// ignored and dropped.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,11 @@ struct TConsoleClaim {
   std::uint64_t startTime = 0;   // host start time of pid (guards against pid reuse)
   std::string name;              // process name, starts with "Tmp"
   std::uint16_t globalPassword = 0;  // hash of the console's global password, 0 = none
+  pid_t guard = 0;                   // the process that ends the console's programs after pid, 0 = none
+  std::uint64_t guardStart = 0;      // host start time of guard
+  // The command processor has ended and its guard is still ending the
+  // console's programs: the console is not yet free.
+  bool ending = false;
 };
 
 // Claims a free virtual console of `station` (or exactly `vc` when vc >= 0)
@@ -28,16 +34,21 @@ struct TConsoleClaim {
 // given; it must start with "Tmp"). Returns 0 and the VC, 5 when the wanted
 // console is held by a live process or the machine's state cannot be
 // written, 15 for an unknown station or VC, 10 when every console of the
-// station is taken.
-std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std::string& name = "");
+// station is taken. `guard` (0 = none) is a process that outlives the
+// caller to end the console's programs: the claim holds while either lives.
+std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std::string& name = "",
+                           pid_t guard = 0);
 // Gives the console back (the command processor ends).
 void ReleaseConsole(std::uint8_t vc);
 // Sets the global password (/G) of the caller's console: its hash, or 0.
 // False when the machine's state cannot be written.
 bool SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord);
 
-// Every live claim, by VC.
+// Every live claim, by VC (a claim whose processor has ended while its
+// guard lives is marked `ending`).
 std::vector<TConsoleClaim> ConsoleClaims();
+// True when some console of the machine is held: a station is using it.
+bool MachineInUse();
 
 // The host facts about a process that the machine uses.
 struct THostProcess {
@@ -52,6 +63,10 @@ struct THostProcess {
 bool ReadHostProcess(pid_t pid, THostProcess& out);
 // Live children of pid (from /proc).
 std::vector<pid_t> HostChildren(pid_t pid);
+// Every descendant of root that has not ended (zombies left out), parents
+// before their children; from one pass over /proc, so that children of
+// every thread and orphans that came back to a subreaper are found.
+std::vector<pid_t> HostDescendants(pid_t root);
 
 // What the machine says about a process:
 struct TProcessView {

@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "machine/dos/Dos.h"
 #include "machine/DosError.h"
+#include "machine/Machine.h"
 #include "machine/system/Registry.h"
 #include "machine/system/SysCalls.h"
 #include "machine/system/Sysdat.h"
@@ -225,6 +227,116 @@ TEST_F(Registry, AProcessWithoutATerminalHoldsItsForeground) {
   ASSERT_EQ(Wait(p), 0);
   EXPECT_EQ(ReadReport(rep)["mode"], std::to_string(TPdOfs::ModeForeground));
 }
+
+// Host start time of a process, as /proc gives it (field 22 of stat).
+std::uint64_t StartTimeOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string s;
+  std::getline(in, s);
+  std::istringstream rest(s.substr(s.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) rest >> field;
+  return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+// What a process named in a claim is by the time the claim is read.
+enum class THolder { None, Live, Gone, Zombie, Reused };
+
+struct TStaleCase {
+  const char* name;
+  const char* what;
+  THolder processor, guard;
+  bool held, ending;
+};
+
+class StaleClaims : public ::testing::TestWithParam<TStaleCase> {};
+
+TEST_P(StaleClaims, AClaimHoldsOnlyWhileItsProcessorOrGuardLives) {
+  const TStaleCase& t = GetParam();
+  TTestMachine m{true};
+  m.cfg.stations = {TStationConfig{2, {}}};
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  std::vector<pid_t> children;
+  // A pid and start time as a claim names them.
+  auto holder = [&](THolder h) -> std::pair<pid_t, std::uint64_t> {
+    if (h == THolder::None) return {0, 0};
+    if (h == THolder::Live || h == THolder::Reused) {
+      int ready[2];
+      if (::pipe(ready) != 0) return {0, 0};
+      pid_t p = ::fork();
+      if (p == 0) {
+        ::close(ready[1]);
+        char c;
+        (void)!::read(ready[0], &c, 1);  // lives until the test closes the pipe
+        ::_exit(0);
+      }
+      ::close(ready[0]);
+      children.push_back(p);
+      // A reused pid: a live program, but not the one that was started then.
+      return {p, StartTimeOf(p) + (h == THolder::Reused ? 1 : 0)};
+    }
+    pid_t p = ::fork();
+    if (p == 0) ::_exit(0);
+    std::uint64_t start = StartTimeOf(p);
+    if (h == THolder::Zombie) {
+      // Ended, not yet reaped by its parent.
+      for (int i = 0; i < 2000; ++i) {
+        std::ifstream in("/proc/" + std::to_string(p) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        if (stat.find(") Z ") != std::string::npos) break;
+        ::usleep(5000);
+      }
+      children.push_back(p);
+      return {p, start};
+    }
+    ::waitpid(p, nullptr, 0);
+    return {p, start};
+  };
+  auto [pid, start] = holder(t.processor);
+  auto [guard, guardStart] = holder(t.guard);
+  std::ostringstream line;
+  line << "1 0 " << pid << ' ' << start << " 0 Tmp1";
+  if (guard) line << ' ' << guard << ' ' << guardStart;
+  ASSERT_TRUE(WriteStateFile(m.Dir() + "/state/registry", line.str() + "\n"));
+
+  std::vector<TConsoleClaim> claims = ConsoleClaims();
+  EXPECT_EQ(claims.size(), t.held ? 1u : 0u) << t.what;
+  EXPECT_EQ(MachineInUse(), t.held) << t.what;
+  if (!claims.empty()) {
+    EXPECT_EQ(claims[0].ending, t.ending) << t.what;
+  }
+  std::uint8_t vc = 0;
+  EXPECT_EQ(ClaimConsole(0, 1, vc), t.held ? kErrAccessDenied : kErrNone) << t.what;
+  if (!t.held) {
+    // The stale entry was replaced by the new claim.
+    claims = ConsoleClaims();
+    ASSERT_EQ(claims.size(), 1u) << t.what;
+    EXPECT_EQ(claims[0].pid, ::getpid()) << t.what;
+    ReleaseConsole(1);
+  }
+  for (pid_t c : children) {
+    ::kill(c, SIGKILL);
+    ::waitpid(c, nullptr, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleClaims,
+    ::testing::Values(
+        TStaleCase{"LiveProcessor", "a live processor", THolder::Live, THolder::None, true, false},
+        TStaleCase{"ProcessorGone", "a processor that is gone", THolder::Gone, THolder::None, false, false},
+        TStaleCase{"ZombieProcessor", "a zombie processor", THolder::Zombie, THolder::None, false, false},
+        TStaleCase{"PidTakenByAnotherProgram", "a pid that another program took", THolder::Reused, THolder::None,
+                   false, false},
+        TStaleCase{"GuardStillEndingThePrograms", "a processor gone, its guard ending the programs", THolder::Gone,
+                   THolder::Live, true, true},
+        TStaleCase{"GuardGoneFirst", "a live processor whose guard is gone", THolder::Live, THolder::Gone, true,
+                   false},
+        TStaleCase{"BothGone", "both gone", THolder::Gone, THolder::Gone, false, false},
+        TStaleCase{"GuardPidTaken", "a gone processor and a reused guard pid", THolder::Gone, THolder::Reused,
+                   false, false}),
+    [](const ::testing::TestParamInfo<TStaleCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Registry, StateThatCannotBeWrittenIsAnErrorNotASuccess) {
   std::uint8_t vc = 0;
