@@ -6,6 +6,7 @@
 #include "machine/dos/SearchRec.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
+#include "mdos/Text.h"
 #include "toolkit/Memory.h"
 
 namespace files {
@@ -235,7 +236,17 @@ std::vector<std::string> ScanExtensions(std::string_view ext) {
 
 bool ExpandName(std::string_view name, std::string& full) {
   full.clear();
-  return machine::Dos_ExpandPath(name, full) == 0;
+  // A "/" in the last part of the name starts a switch ("*.*/S"), not a
+  // directory: only the part before is expanded, the rest stays as typed.
+  std::size_t cut = name.find_last_of('\\');
+  if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':') cut = 1;
+  const std::size_t last = cut == std::string_view::npos ? 0 : cut + 1;
+  if (name.find('/', last) == std::string_view::npos) return machine::Dos_ExpandPath(name, full) == 0;
+  std::string dir;
+  if (machine::Dos_ExpandPath(last == 0 ? std::string_view(".") : name.substr(0, last), dir) != 0) return false;
+  if (!dir.ends_with('\\')) dir += '\\';
+  full = dir + mdos::UpperCase(name.substr(last));
+  return true;
 }
 
 bool IsDirectory(std::string_view path) {

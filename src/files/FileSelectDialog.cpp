@@ -11,6 +11,7 @@
 #include "mdos/Text.h"
 #include "toolkit/Program.h"
 #include "ui/MessageBox.h"
+#include "ui/PleaseWait.h"
 
 namespace files {
 
@@ -52,19 +53,6 @@ bool ExpandKeeping(std::string_view name, std::string& out) {
 }
 
 void ErrorBox(std::string_view text) { ui::MessageBox(text, ui::mfError | ui::mfOKButton); }
-
-// A notice shown while a directory is read.
-class TScanNotice : public toolkit::TView {
- public:
-  explicit TScanNotice(const TRect& r) : TView(r) {}
-  void Draw() override {
-    toolkit::TDrawBuffer b;
-    std::uint8_t a = GetColor(toolkit::crStaticText);
-    b.MoveChar(0, ' ', a, size.x);
-    b.MoveStr(1, "... scanning dir for files ...", a);
-    WriteLine(0, 0, size.x, 1, b);
-  }
-};
 
 class TFigureView : public toolkit::TView {
  public:
@@ -306,9 +294,12 @@ TFileSelectDialog::TFileSelectDialog(std::string_view pattern, std::string_view 
   nameLine->Select();
 
   if (!(aOptions & foNoScan)) {
-    const bool noDir = directory_.empty();
-    Rescan(true);
-    if (noDir) directory_ = CurrentDirSlash();
+    // The dialog is not shown yet: the window stands on the desktop.
+    ui::TPleaseWaitWindow* wait = ui::ShowPleaseWait(kScanningText);
+    ScanDirectory(*list, directory_.empty() ? pattern_ : directory_ + pattern_);
+    ui::ClosePleaseWait(wait);
+    mdos::P_Delay(10);
+    if (directory_.empty()) directory_ = CurrentDirSlash();
   }
 }
 
@@ -318,13 +309,17 @@ std::string TFileSelectDialog::PatternPath() const {
 }
 
 void TFileSelectDialog::Rescan(bool withPause) {
-  TScanNotice notice(TRect(8, 9, 44, 10));
-  InsertView(notice);
-  if (auto* app = toolkit::TProgram::application) app->FlushScreen();
+  ui::TPleaseWaitWindow* wait = ui::InsertPleaseWait(*this, kScanningText);
   ScanDirectory(*list, directory_.empty() ? pattern_ : directory_ + pattern_);
-  Remove(&notice);
+  ui::RemovePleaseWait(*this, wait);
   if (withPause) mdos::P_Delay(10);
   DrawView();
+}
+
+void TFileSelectDialog::ShowDirectory(std::string_view dir, std::string_view pattern) {
+  directory_ = dir;
+  pattern_ = pattern;
+  Rescan(true);
 }
 
 void TFileSelectDialog::FocusAfterScan() {

@@ -51,6 +51,9 @@ std::string EntryDetailLine(const TFileEntry& e, char mark);
 
 class TFileSelectDialog;
 
+// The please-wait text while a directory is scanned.
+inline constexpr std::string_view kScanningText = "... scanning dir for files ...";
+
 // The name line: an input line that follows the focused entry while it is
 // not being edited.
 class TFileNameLine : public toolkit::TInputLine {
@@ -118,13 +121,21 @@ class TFileSelectDialog : public toolkit::TDialog {
   static inline std::function<void(TFileSelectDialog&, std::string_view)> pathWildcardSearch;
   static inline std::function<bool(TFileSelectDialog&, machine::PathStr&)> appendLookup;
 
-  // Scans directory + pattern into the list behind a notice.
+  // Scans directory + pattern into the list behind the please-wait
+  // window; withPause waits 10 ticks after it.
   void Rescan(bool withPause);
-
- private:
+  // The list shows dir (ending in "\") with pattern, scanned as above
+  // with the pause.
+  void ShowDirectory(std::string_view dir, std::string_view pattern);
+  // Asks about a removable disk once per dialog and checks that dir can be
+  // listed; a refused directory gets its message and focuses the name line.
   bool CheckDirChoice(std::string_view dir);
   void StartNewFileSearch();
+  // After a scan: the list when it has entries (the name line then shows
+  // the focused one), else the name line.
   void FocusAfterScan();
+
+ private:
 
   std::string pattern_;
   std::string directory_;

@@ -10,6 +10,7 @@
 #include "toolkit/Program.h"
 #include "ui/DosScreen.h"
 #include "ui/MessageBox.h"
+#include "ui/PleaseWait.h"
 
 namespace files {
 
@@ -28,31 +29,6 @@ std::string WithSlash(std::string_view dir) {
 }
 
 void ErrorBox(std::string_view text) { ui::MessageBox(text, ui::mfError | ui::mfOKButton); }
-
-// The one-line notice shown in the dialog while the walk runs.
-class TGlobalSearchNotice : public toolkit::TView {
- public:
-  TGlobalSearchNotice(const toolkit::TRect& r, std::string text) : TView(r), text_(std::move(text)) {}
-  void Draw() override {
-    toolkit::TDrawBuffer b;
-    std::uint8_t a = GetColor(toolkit::crStaticText);
-    b.MoveChar(0, ' ', a, size.x);
-    b.MoveStr(0, text_.substr(0, static_cast<std::size_t>(std::max(0, static_cast<int>(size.x)))), a);
-    WriteLine(0, 0, size.x, 1, b);
-  }
-
- private:
-  std::string text_;
-};
-
-// Tags are lost when another directory is shown.
-void StartNewSearchOf(TFileSelectDialog& d) {
-  if (d.list->List().Count() == 0) return;
-  if (d.list->tagging && TagCount > 0) {
-    ui::MessageBox("Starting new filesearch. File tag markings are lost now!", ui::mfWarning | ui::mfOKButton);
-  }
-  ResetTagCounters();
-}
 
 }  // namespace
 
@@ -156,15 +132,13 @@ void PathWildcardSearch(TFileSelectDialog& dialog, std::string_view wild) {
     ErrorBox("Sort / filter not possible with path-wildcard. Switching to Name-sort.");
     SortMode = smName;
   }
-  StartNewSearchOf(dialog);
+  dialog.StartNewFileSearch();
   const std::string s = PlainWildcards(wild);
 
-  TGlobalSearchNotice notice(toolkit::TRect(2, 9, dialog.size.x - 2, 10), " Global search for " + s);
-  dialog.InsertView(notice);
-  if (auto* app = toolkit::TProgram::application) app->FlushScreen();
+  ui::TPleaseWaitWindow* wait = ui::InsertPleaseWait(dialog, " Global search for " + s);
   const std::string result = GlobalSearch(s, dialog.historyId);
   mdos::P_Delay(10);
-  dialog.Remove(&notice);
+  ui::RemovePleaseWait(dialog, wait);
   dialog.DrawView();
   mdos::P_Delay(10);
 
@@ -173,11 +147,13 @@ void PathWildcardSearch(TFileSelectDialog& dialog, std::string_view wild) {
     dialog.nameLine->Select();
     return;
   }
-  // The dialog's own handling of a wild name checks the directory, shows it
-  // and scans it behind its notice.
-  dialog.nameLine->SetText(result);
-  dialog.Valid(cmFileRescan);
-  if (dialog.Directory() == SplitPath(result).dir && dialog.list->List().Count() > 0) dialog.nameLine->Select();
+  // The list shows the first hit's directory with its name part, wild or
+  // not; the name line offers the first file listed.
+  const TPathParts hit = SplitPath(result);
+  if (!dialog.CheckDirChoice(hit.dir)) return;
+  dialog.ShowDirectory(hit.dir, hit.name + hit.ext);
+  dialog.FocusAfterScan();
+  if (dialog.list->List().Count() > 0) dialog.nameLine->Select();
 }
 
 }  // namespace files

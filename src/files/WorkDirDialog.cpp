@@ -11,6 +11,7 @@
 #include "toolkit/Program.h"
 #include "toolkit/Window.h"
 #include "ui/MessageBox.h"
+#include "ui/PleaseWait.h"
 
 namespace files {
 namespace {
@@ -32,31 +33,6 @@ void StripTrailingSlash(std::string& d) {
 }
 
 bool IsBareDrive(std::string_view d) { return d.size() == 2 && d[1] == ':'; }
-
-// A small cyan window with one text, shown while disks are read.
-class TWaitWindow : public toolkit::TWindow {
- public:
-  explicit TWaitWindow(std::string_view text)
-      : TWindow(TRect(0, 0, static_cast<int>(text.size()) + 6, 3), "", toolkit::wnNoNumber) {
-    flags = 0;
-    palette = toolkit::wpCyanWindow;
-    state |= toolkit::sfShadow;
-    Add(std::make_unique<toolkit::TStaticText>(TRect(2, 1, size.x - 2, 2), std::string(text)));
-  }
-};
-
-// Inserts the window centred into group and shows it at once.
-TWaitWindow* InsertWait(toolkit::TGroup& group, std::string_view text) {
-  auto w = std::make_unique<TWaitWindow>(text);
-  w->MoveTo((group.size.x - w->size.x) / 2, (group.size.y - w->size.y) / 2);
-  auto* raw = group.Add(std::move(w));
-  if (auto* app = toolkit::TProgram::application) app->FlushScreen();
-  return raw;
-}
-
-void RemoveWait(toolkit::TGroup& group, TWaitWindow* w) {
-  if (w != nullptr && group.Contains(w)) group.Delete(w);
-}
 
 char TargetOf(char letter, const mdos::TDriveMap& map) {
   letter = Upper(letter);
@@ -94,14 +70,13 @@ TWorkDirDialog::TWorkDirDialog(std::uint16_t workOptions, std::uint8_t historyId
   SavedDrive = CurrentDrive();
   password.clear();
   if (!(workOptions & woNoScan)) {
-    toolkit::TGroup* desk = toolkit::TProgram::application ? toolkit::TProgram::application->desktop : nullptr;
-    TWaitWindow* w = desk ? InsertWait(*desk, "    scanning directories") : nullptr;
+    ui::TPleaseWaitWindow* w = ui::ShowPleaseWait("    scanning directories");
     std::string d = CurrentDirSlash();
     BuildTree(*tree, d);
     StripTrailingSlash(d);
     input->SetText(d);
     mdos::P_Delay(5);
-    if (desk) RemoveWait(*desk, w);
+    ui::ClosePleaseWait(w);
     mdos::P_Delay(5);
   }
   input->Select();
@@ -109,9 +84,9 @@ TWorkDirDialog::TWorkDirDialog(std::uint16_t workOptions, std::uint8_t historyId
 
 void TWorkDirDialog::ApplyChoice(std::string d, bool driveChanged) {
   StripTrailingSlash(d);
-  TWaitWindow* w = InsertWait(*this, driveChanged ? " selecting workdir on workdisk" : " search disk for directories");
+  ui::TPleaseWaitWindow* w = ui::InsertPleaseWait(*this, driveChanged ? " selecting workdir on workdisk" : " search disk for directories");
   BuildTree(*tree, d);
-  RemoveWait(*this, w);
+  ui::RemovePleaseWait(*this, w);
   bool same = input->Text() == d;
   input->SetText(d);
   if (same) {
@@ -203,17 +178,17 @@ bool TWorkDirDialog::ValidateOk() {
   StripTrailingSlash(lineCmp);
   if (pCmp != lineCmp) {
     // A typed directory: show its tree first; the next OK changes to it.
-    TWaitWindow* w = InsertWait(*this, drive != SavedDrive ? " searching work dir on new disk" : " searching new workdir");
+    ui::TPleaseWaitWindow* w = ui::InsertPleaseWait(*this, drive != SavedDrive ? " searching work dir on new disk" : " searching new workdir");
     SavedDrive = drive;
     if (IsBareDrive(p) && !CurrentDirOf(drive, p)) {
-      RemoveWait(*this, w);
+      ui::RemovePleaseWait(*this, w);
       input->Select();
       return false;
     }
     StripTrailingSlash(p);
     BuildTree(*tree, p);
     mdos::P_Delay(10);
-    RemoveWait(*this, w);
+    ui::RemovePleaseWait(*this, w);
     input->SetText(p);
     tree->Select();
     return false;

@@ -12,7 +12,7 @@
 #include "machine/dos/Dos.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
-#include "shell/PleaseWait.h"
+#include "ui/PleaseWait.h"
 #include "toolkit/Program.h"
 #include "ui/MessageBox.h"
 
@@ -198,13 +198,13 @@ void MakeListFile() {
     if (!dialog->ResultFileName(focused, true)) break;
     chosen = focused.str();
 
-    TPleaseWaitWindow* wait = ShowPleaseWait("... writing to listfile");
+    ui::TPleaseWaitWindow* wait = ui::ShowPleaseWait("... writing to listfile");
     TTagWriteResult r = WriteTaggedNames([&](int i) { return dialog->TaggedEntryName(i); },
                                          [&](std::string_view line) { return file.WriteLine(line); });
     dialog.reset();
     std::uint16_t code = r.error != 0 ? r.error : file.Commit();
     mdos::P_Delay(10);
-    ClosePleaseWait(wait);
+    ui::ClosePleaseWait(wait);
     if (ShowListFileError(code)) {
       failed = true;
     } else if (r.cut) {

@@ -14,7 +14,7 @@
 #include "mdos/OsState.h"
 #include "shell/DosCatalogueSource.h"
 #include "shell/ListFile.h"
-#include "shell/PleaseWait.h"
+#include "ui/PleaseWait.h"
 #include "shell/TitlePatch.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Dialog.h"
@@ -120,10 +120,10 @@ TMenuApp::TMenuApp(TDisplayDriver& driver, TMenuHost& host)
     appendLine = desktop->Add(std::make_unique<TStaticText>(TRect(0, 1, lineWidth, 2), text));
   }
 
-  TPleaseWaitWindow* wait = ShowPleaseWait("ZELK");
+  ui::TPleaseWaitWindow* wait = ui::ShowPleaseWait("ZELK");
   bool complete = ScanCommandDirs(host_.CatalogueSource(), dirs_, catalogue_);
   ui::Pause(30);
-  ClosePleaseWait(wait);
+  ui::ClosePleaseWait(wait);
   ui::Pause(10);
   if (!complete) ui::MessageBox("Too many files.", ui::mfSorry | ui::mfOKButton);
 

@@ -15,6 +15,7 @@
 #include "tools/ViewerText.h"
 #include "ui/DosScreen.h"
 #include "ui/MessageBox.h"
+#include "ui/PleaseWait.h"
 
 namespace tools {
 
@@ -213,14 +214,7 @@ bool AskViewerFile(std::string_view wildcard, std::string_view title, std::strin
 }
 
 std::unique_ptr<TWindow> MakeViewerWaitWindow(std::string_view text) {
-  const int w = std::max<int>(static_cast<int>(text.size()), 20) + 4;
-  auto window = std::make_unique<TWindow>(TRect(0, 0, w, 3), "", wnNoNumber);
-  window->flags = 0;
-  window->minSize = window->size;
-  window->palette = wpCyanWindow;
-  window->state |= sfShadow;
-  window->Add(std::make_unique<TStaticText>(TRect(2, 1, w - 2, 2), text));
-  return window;
+  return std::make_unique<ui::TPleaseWaitWindow>(text);
 }
 
 }  // namespace tools

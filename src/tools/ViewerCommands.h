@@ -94,7 +94,7 @@ void FindText(std::string_view upperText, TTextViewer& viewer, const TViewerServ
 // comes back after ";" with the name. False when cancelled.
 bool AskViewerFile(std::string_view wildcard, std::string_view title, std::string& fullName);
 
-// The viewer's please-wait window: the text in a small cyan box.
+// The viewer's please-wait window: the program's one please-wait window.
 std::unique_ptr<toolkit::TWindow> MakeViewerWaitWindow(std::string_view text);
 
 }  // namespace tools

@@ -287,23 +287,26 @@ TEST(FileNameParameter, AskedInTheFileSelectionDialog) {
   struct TCase {
     const char* label;
     std::uint16_t options;
-    std::function<void(THeadlessDriver&)> script;
+    std::function<void(THeadlessDriver&, std::function<void()>)> script;
     bool result;
     const char* value;
   };
+  // Each script looks at the dialog once it has typed into it.
   const TCase cases[] = {
-      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEnter); }, true, "A.TXT"},
-      {"\\Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("b.txt", kLater).Key(kbEnter); }, true,
-       "C:\\WORK\\B.TXT"},
-      {"Text file", 0x0031, [](THeadlessDriver& d) { d.Key(kbAltE, kLater); }, true, "\x1B"},
-      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEsc); }, false, "before"},
+      {"Text file", 0x0011, [](THeadlessDriver& d, auto look) { d.Keys("a.txt", kLater).Call(look).Key(kbEnter); },
+       true, "A.TXT"},
+      {"\\Text file", 0x0011, [](THeadlessDriver& d, auto look) { d.Keys("b.txt", kLater).Call(look).Key(kbEnter); },
+       true, "C:\\WORK\\B.TXT"},
+      {"Text file", 0x0031, [](THeadlessDriver& d, auto look) { d.Key(kbRight, kLater).Call(look).Key(kbAltE); }, true,
+       "\x1B"},
+      {"Text file", 0x0011, [](THeadlessDriver& d, auto look) { d.Keys("a.txt", kLater).Call(look).Key(kbEsc); },
+       false, "before"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.label);
     TDialogFixture f;
     bool listed = false;
-    f.driver.Call([&] { listed = f.driver.Contains("A.TXT") && f.driver.Contains("B.TXT"); }, kLater);
-    c.script(f.driver);
+    c.script(f.driver, [&] { listed = f.driver.Contains("A.TXT") && f.driver.Contains("B.TXT"); });
     machine::Str255 value = "before";
     EXPECT_EQ(command::FileNameParameter("*.TXT", "Filename for WORD.BAT", c.label, c.options, value, ctx),
               c.result);

@@ -11,6 +11,7 @@
 
 #include "files/FilePrompts.h"
 #include "files/FileSelectDialog.h"
+#include "files/tests/DialogLooks.h"
 #include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 #include "mdos/OsState.h"
@@ -309,7 +310,8 @@ TEST(FileSelectDialog, TaggedNamesAndTheNewSearchWarning) {
         d.nameLine->SetText("*.TXT");
       })
       .Key(toolkit::kbEnter)
-      .Key('+', 5)  // typed after the scan (keys typed during it are dropped)
+      .Call([] {}, 5)  // the scan is over: keys typed during it were dropped
+      .Key('+')
       .Key(toolkit::kbDown)
       .Key('+')
       .Key(toolkit::kbEsc);
@@ -382,6 +384,90 @@ TEST(FileSelectDialog, RunOnTheDesktopGivesCommandAndName) {
               c.result)
         << c.typed;
     EXPECT_EQ(name, c.name) << c.typed;
+  }
+}
+
+// A switch after a bare "*" is no switch: the pattern's extension follows
+// it, the list shows directories only, and the path keeps its "/" (a drive
+// typed next shows that drive's directory with the pattern as it is).
+TEST(FileSelectDialog, SwitchesOnAnyPatternAndADriveAfterwards) {
+  const struct {
+    const char* typed;
+    std::uint8_t mode;
+    const char* pattern;
+    std::vector<std::string> names;
+    const char* paneLine;
+  } cases[] = {
+      {"*/S", smName, "*/S.TXT", {"SUB", ".."}, " C:\\DATA\\*/S.TXT"},
+      {"*/D", smName, "*/D.TXT", {"SUB", ".."}, " C:\\DATA\\*/D.TXT"},
+      {"*.*/S", smSize, "*.*", {"A.TXT", "B.TXT", "C.DOC", "README", "SUB", ".."}, " C:\\DATA\\*.*/S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogScreen s;
+    TFileSelectDialog d("C:\\DATA\\*.TXT", "Select", "~N~ame", foOkButton, 102, hkViewFile);
+    s.driver.Call([&] { d.nameLine->SetText(c.typed); })
+        .Key(toolkit::kbEnter)
+        .Call([&] {
+          EXPECT_FALSE(s.driver.Contains("not accessible"));
+          EXPECT_EQ(SortMode, c.mode);
+          EXPECT_EQ(d.Directory(), "C:\\DATA\\");
+          EXPECT_EQ(d.Pattern(), c.pattern);
+          EXPECT_EQ(s.Names(d), c.names);
+          EXPECT_EQ(d.pane->Lines()[0], c.paneLine);
+          d.nameLine->Select();
+          d.nameLine->SetText("D:");
+        })
+        .Key(toolkit::kbEnter)
+        .Call([&] {
+          EXPECT_EQ(d.Directory(), "D:\\WORK\\");
+          EXPECT_EQ(d.pane->Lines()[0].substr(0, 10), " D:\\WORK\\*");
+          const bool wild = std::string_view(c.pattern).find('/') != std::string_view::npos;
+          const std::vector<std::string> names = wild ? std::vector<std::string>{".."} : std::vector<std::string>{"D1.TXT", ".."};
+          EXPECT_EQ(s.Names(d), names);
+        })
+        .Key(toolkit::kbEsc);
+    EXPECT_EQ(s.app.desktop->ExecView(d), toolkit::cmCancel);
+  }
+}
+
+// A name refused with a message leaves the name line focused with its text
+// selected: what is typed next replaces it.
+TEST(FileSelectDialog, RefusedNameStaysSelectedForTheNextTyping) {
+  const struct {
+    const char* typed;
+    const char* message;
+    int boxes;
+  } cases[] = {
+      {"A+B.TXT", "Invalid file name.", 1},
+      {"C:\\NODIR\\*.TXT", "Invalid drive or directory.", 1},
+      {"*\\NOSUCH.XYZ", "Global search not successful.", 1},
+      {"*\\*.*", "Illegal wildcard *.* for global search", 2},  // then "not successful"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogScreen s;
+    TFileSelectDialog d("C:\\DATA\\*.TXT", "Select", "~N~ame", foOkButton, 102, hkViewFile);
+    bool shown = false;
+    s.driver.Call([&] { d.nameLine->SetText(c.typed); })
+        .Key(toolkit::kbEnter)
+        .Call([&] { shown = testing::Shows(s.driver, c.message); });
+    for (int i = 0; i < c.boxes; ++i) s.driver.Key(toolkit::kbEnter);
+    s.driver.Call([&] {
+          EXPECT_TRUE(d.nameLine->GetState(toolkit::sfFocused));
+          EXPECT_EQ(d.nameLine->Text(), c.typed);
+          EXPECT_EQ(d.nameLine->SelStart(), 0);
+          EXPECT_EQ(d.nameLine->SelEnd(), static_cast<int>(d.nameLine->Text().size()));
+        })
+        .Keys("*.DOC")
+        .Key(toolkit::kbEnter)
+        .Call([&] {
+          EXPECT_EQ(d.Pattern(), "*.DOC");
+          EXPECT_EQ(s.Names(d), (std::vector<std::string>{"C.DOC", "SUB", ".."}));
+        })
+        .Key(toolkit::kbEsc);
+    EXPECT_EQ(s.app.desktop->ExecView(d), toolkit::cmCancel);
+    EXPECT_TRUE(shown);
   }
 }
 

@@ -290,5 +290,47 @@ TEST_F(GlobalSearchMachine, TypedPathWildcardShowsTheDirectoryAndItsFileIsTaken)
   }
 }
 
+// Whatever the name part holds, a plain name or a wildcard, the list and
+// the detail pane show the first hit's directory; the next Enter takes the
+// file that is listed there.
+TEST_F(GlobalSearchMachine, ListAndPaneSwitchToTheHitForPlainAndWildNames) {
+  const struct {
+    const char* typed;
+    const char* dir;
+    const char* pattern;
+    const char* taken;
+  } cases[] = {
+      {"C:\\DATA\\*\\C.DOC", "C:\\DATA\\SUB\\DEEP\\", "C.DOC", "C:\\DATA\\SUB\\DEEP\\C.DOC"},
+      {"C:\\DATA\\*\\B*.DOC", "C:\\DATA\\SUB\\", "B*.DOC", "C:\\DATA\\SUB\\B.DOC"},
+      {"C:\\*\\N.TXT", "C:\\DATA\\SUB\\DEEP\\", "N.TXT", "C:\\DATA\\SUB\\DEEP\\N.TXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(m.WriteFile('C', "START/S.TXT", "x"));
+    Screen s;
+    TFileSelectDialog d("C:\\START\\*.TXT", "Select", "~N~ame", foOkButton, kHist, hkViewFile);
+    std::string pane;
+    bool listed = false;
+    s.driver.Key(toolkit::kbCtrlY)
+        .Keys(c.typed)
+        .Key(toolkit::kbEnter)
+        .Call([&] {
+          pane = d.pane->Lines()[0];
+          listed = Lists(d, SplitPath(c.taken).name + SplitPath(c.taken).ext) && !Lists(d, "S.TXT");
+          EXPECT_EQ(d.Directory(), c.dir);
+          EXPECT_EQ(d.Pattern(), c.pattern);
+          EXPECT_TRUE(d.nameLine->GetState(toolkit::sfFocused));
+          EXPECT_TRUE(Shows(s.driver, std::string(c.dir) + c.pattern));
+        })
+        .Key(toolkit::kbEnter);
+    EXPECT_EQ(s.app.desktop->ExecView(d), cmFileOk);
+    EXPECT_EQ(pane, " " + std::string(c.dir) + c.pattern);
+    EXPECT_TRUE(listed);
+    machine::PathStr r;
+    ASSERT_TRUE(d.ResultFileName(r, false));
+    EXPECT_EQ(r, c.taken);
+  }
+}
+
 }  // namespace
 }  // namespace files

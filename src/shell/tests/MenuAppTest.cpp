@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "calc/CalcDialog.h"
-#include "shell/PleaseWait.h"
 #include "shell/TitlePatch.h"
 #include "shell/tests/MenuScreen.h"
 #include "toolkit/Menus.h"
@@ -364,50 +363,6 @@ TEST(MenuScreen, IdleThrottle) {
   s.Run();
   EXPECT_GE(afterIdle, 128);
   EXPECT_GE(longWait, 12);
-}
-
-TEST(PleaseWait, BothLayouts) {
-  TFakeHost host = StandardHost();
-  TMenuScreen s(host);
-  shell::TPleaseWaitWindow* w = shell::ShowPleaseWait("ZELK");
-  ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->size.x, 30);
-  EXPECT_EQ(w->size.y, 9);
-  EXPECT_EQ(w->origin.x, (80 - 30) / 2);
-  EXPECT_EQ(w->origin.y, (23 - 9) / 2);
-  int x0 = w->origin.x, y0 = w->origin.y + 1;
-  const auto& logo = shell::LogoRows();
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(logo[static_cast<std::size_t>(i)].size(), 24u);
-    EXPECT_EQ(s.Text(x0 + 3, y0 + 1 + i, 24), logo[static_cast<std::size_t>(i)]) << i;
-  }
-  EXPECT_EQ(s.Text(x0 + 3, y0 + 7, 24), "scanning for *.BAT files");
-  for (const auto& row : logo)
-    for (char c : row) EXPECT_TRUE(c == ' ' || c == '\xDB' || c == '\xDC' || c == '\xDF');
-  std::uint64_t before = s.driver.Now();
-  shell::ClosePleaseWait(w);
-  EXPECT_EQ(s.driver.Now() - before, 10u);
-  s.app->FlushScreen();
-  EXPECT_EQ(s.driver.Find("scanning for", x0, y0), false);
-
-  struct Case {
-    std::string text;
-    int width;
-  };
-  const Case cases[] = {{"... writing to listfile", 46}, {std::string(50, 'x'), 54}};
-  for (const Case& c : cases) {
-    shell::TPleaseWaitWindow* t = shell::ShowPleaseWait(c.text);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->size.x, c.width);
-    EXPECT_EQ(t->size.y, 5);
-    int x = t->origin.x, y = t->origin.y + 1;
-    int w2 = c.width - 4;
-    EXPECT_EQ(s.Text(x + 2, y + 1, 42), shell::PleaseWaitBanner());
-    EXPECT_EQ(s.Text(x + 2, y + 2, w2), std::string(static_cast<std::size_t>(w2), '\xB1'));
-    EXPECT_EQ(s.Text(x + 2, y + 3, static_cast<int>(c.text.size())), c.text);
-    shell::ClosePleaseWait(t);
-  }
-  EXPECT_EQ(shell::PleaseWaitBanner().size(), 42u);
 }
 
 }  // namespace

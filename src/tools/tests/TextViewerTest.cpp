@@ -472,12 +472,14 @@ TEST(TextViewerFileQuestion, FileSelectionDialogOffersTheTextFiles) {
   ASSERT_TRUE(m.WriteFile('C', "docs/c.exe", "c"));
   std::string name;
   bool listed = false;
-  screen.driver
+  // Typed and looked at once the dialog runs: the first call passes while
+  // the scan's please-wait window closes.
+  screen.driver.Call([] {})
+      .Keys("C:\\DOCS\\B.TXT")
       .Call([&] {
         listed = screen.driver.Contains("Textfile to display") && screen.driver.Contains("A.TXT") &&
                  screen.driver.Contains("B.TXT") && !screen.driver.Contains("C.EXE");
       })
-      .Keys("C:\\DOCS\\B.TXT")
       .Key(kbEnter);
   EXPECT_TRUE(AskViewerFile("C:\\DOCS\\*.T__", "Textfile to display", name));
   EXPECT_TRUE(listed);

@@ -1,4 +1,4 @@
-#include "shell/PleaseWait.h"
+#include "ui/PleaseWait.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "toolkit/Program.h"
 #include "ui/Pause.h"
 
-namespace shell {
+namespace ui {
 namespace {
 
 constexpr int kLogoWidth = 30;
@@ -40,6 +40,7 @@ TPleaseWaitWindow::TPleaseWaitWindow(std::string_view text) : TWindow(BoundsFor(
   minSize = size;
   palette = toolkit::wpCyanWindow;
   options |= toolkit::ofCentered;
+  options &= static_cast<std::uint16_t>(~(toolkit::ofSelectable | toolkit::ofTopSelect));
   state |= toolkit::sfShadow;
   using toolkit::TRect;
   using toolkit::TStaticText;
@@ -57,22 +58,30 @@ TPleaseWaitWindow::TPleaseWaitWindow(std::string_view text) : TWindow(BoundsFor(
   }
 }
 
+TPleaseWaitWindow* InsertPleaseWait(toolkit::TGroup& group, std::string_view text) {
+  auto window = std::make_unique<TPleaseWaitWindow>(text);
+  // Centred in the group, whatever its size.
+  toolkit::TPoint d = group.size;
+  window->MoveTo((d.x - window->size.x) / 2, (d.y - window->size.y) / 2);
+  auto* raw = group.Add(std::move(window));
+  if (auto* app = toolkit::TProgram::application) app->FlushScreen();
+  return raw;
+}
+
+void RemovePleaseWait(toolkit::TGroup& group, TPleaseWaitWindow* window) {
+  if (window != nullptr && group.Contains(window)) group.Delete(window);
+}
+
 TPleaseWaitWindow* ShowPleaseWait(std::string_view text) {
   auto* app = toolkit::TProgram::application;
   if (!app || !app->desktop) return nullptr;
-  auto window = std::make_unique<TPleaseWaitWindow>(text);
-  // Centred on the desktop, whatever its size.
-  toolkit::TPoint d = app->desktop->size;
-  window->MoveTo((d.x - window->size.x) / 2, (d.y - window->size.y) / 2);
-  auto* raw = app->desktop->Add(std::move(window));
-  app->FlushScreen();
-  return raw;
+  return InsertPleaseWait(*app->desktop, text);
 }
 
 void ClosePleaseWait(TPleaseWaitWindow* window) {
   auto* app = toolkit::TProgram::application;
-  if (window && app && app->desktop && app->desktop->Contains(window)) app->desktop->Delete(window);
+  if (app && app->desktop) RemovePleaseWait(*app->desktop, window);
   ui::Pause(10);
 }
 
-}  // namespace shell
+}  // namespace ui

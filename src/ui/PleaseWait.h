@@ -1,7 +1,8 @@
 #pragma once
-// The "please wait" window shown while the program scans directories or
-// reads files: the product logo while the catalogue is scanned, otherwise a
-// banner, a bar and the given text.
+// The "please wait" window shown while the program scans directories,
+// searches or reads files: the product logo while the catalogue is
+// scanned, otherwise a banner, a bar and the given text. It never takes
+// the focus, so the view that had it keeps it.
 
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 
 #include "toolkit/Window.h"
 
-namespace shell {
+namespace ui {
 
 class TPleaseWaitWindow : public toolkit::TWindow {
  public:
@@ -29,4 +30,10 @@ TPleaseWaitWindow* ShowPleaseWait(std::string_view text);
 // Removes and disposes the window, then pauses 10 ticks.
 void ClosePleaseWait(TPleaseWaitWindow* window);
 
-}  // namespace shell
+// The same window inserted centred into a group (a dialog that is running)
+// and shown at once; removing disposes it without a pause, the callers
+// pause as their own rules say.
+TPleaseWaitWindow* InsertPleaseWait(toolkit::TGroup& group, std::string_view text);
+void RemovePleaseWait(toolkit::TGroup& group, TPleaseWaitWindow* window);
+
+}  // namespace ui
