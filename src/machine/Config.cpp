@@ -180,7 +180,7 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
   r.CheckKeys(root, "",
               {"machine_number", "machine_name", "ticks_per_second", "colour", "screen_rows", "dos_version",
                "lastdrive", "verify", "system_dir", "printers", "aux_ports", "drive", "station", "console_map",
-               "security", "user", "sysdat"});
+               "security", "user", "sysdat", "printer", "port"});
   r.Int(root, "", "machine_number", c.machineNumber, 0, 255);
   r.Str(root, "", "machine_name", c.machineName, 15);
   r.Int(root, "", "ticks_per_second", c.ticksPerSecond, 1, 1'000'000);
@@ -192,6 +192,44 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
   r.Str(root, "", "system_dir", c.systemDir, 67);
   r.Int(root, "", "printers", c.printers, 0, 16);
   r.Int(root, "", "aux_ports", c.auxPorts, 0, 16);
+
+  // Printer and port sinks, numbered in order; without a count of their
+  // own the machine has as many devices as tables.
+  if (const toml::array* pr = ArrayOfTables(r, root, "printer")) {
+    for (std::size_t i = 0; i < pr->size(); ++i) {
+      const toml::table& t = *(*pr)[i].as_table();
+      std::string p = "printer[" + std::to_string(i) + "].";
+      r.CheckKeys(t, p, {"spool", "command", "mode"});
+      TPrinterConfig d;
+      r.Str(t, p, "spool", d.spool);
+      r.Str(t, p, "command", d.command);
+      std::string mode = "text";
+      r.Str(t, p, "mode", mode);
+      if (mode == "raw") d.mode = TPrinterMode::Raw;
+      else if (mode != "text") r.Fail(t.get("mode"), p + "mode", "must be \"text\" or \"raw\"");
+      if (!r.Failed() && d.spool.empty() == d.command.empty())
+        r.Fail(&t, p + (d.spool.empty() ? "spool" : "command"),
+               "a printer has either a spool folder or a command, not both");
+      c.printerSinks.push_back(d);
+    }
+    if (!root.get("printers")) c.printers = static_cast<unsigned>(c.printerSinks.size());
+    if (!r.Failed() && c.printerSinks.size() > c.printers)
+      r.Fail(root.get("printers"), "printers", "fewer printers than [[printer]] tables");
+  }
+  if (const toml::array* po = ArrayOfTables(r, root, "port")) {
+    for (std::size_t i = 0; i < po->size(); ++i) {
+      const toml::table& t = *(*po)[i].as_table();
+      std::string p = "port[" + std::to_string(i) + "].";
+      r.CheckKeys(t, p, {"path"});
+      TPortConfig d;
+      r.Str(t, p, "path", d.path);
+      if (!r.Failed() && d.path.empty()) r.Fail(&t, p + "path", "a port needs the path of a host device or file");
+      c.portSinks.push_back(d);
+    }
+    if (!root.get("aux_ports")) c.auxPorts = static_cast<unsigned>(c.portSinks.size());
+    if (!r.Failed() && c.portSinks.size() > c.auxPorts)
+      r.Fail(root.get("aux_ports"), "aux_ports", "fewer aux ports than [[port]] tables");
+  }
 
   if (const toml::array* drives = ArrayOfTables(r, root, "drive")) {
     std::set<char> seen;
@@ -225,24 +263,28 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
     c.drives = DefaultConfig().drives;
   }
 
+  // The default map names only devices the machine has.
+  auto defaultStation = [&c] {
+    TStationConfig s;
+    for (auto& d : s.printMap.lpt)
+      if (d >= c.printers) d = 255;
+    for (auto& d : s.printMap.com)
+      if (d >= c.auxPorts) d = 255;
+    return s;
+  };
   if (const toml::array* st = ArrayOfTables(r, root, "station")) {
     for (std::size_t i = 0; i < st->size(); ++i) {
       const toml::table& t = *(*st)[i].as_table();
       std::string p = "station[" + std::to_string(i) + "].";
       r.CheckKeys(t, p, {"consoles", "lpt", "com"});
-      TStationConfig s;
-      // The default map names only devices the machine has.
-      for (auto& d : s.printMap.lpt)
-        if (d >= c.printers) d = 255;
-      for (auto& d : s.printMap.com)
-        if (d >= c.auxPorts) d = 255;
+      TStationConfig s = defaultStation();
       r.Int(t, p, "consoles", s.consoles, 1, 16);
       r.Devices(t, p, "lpt", s.printMap.lpt, std::max(1u, c.printers));
       r.Devices(t, p, "com", s.printMap.com, std::max(1u, c.auxPorts));
       c.stations.push_back(s);
     }
   } else if (!root.get("station")) {
-    c.stations.push_back({});
+    c.stations.push_back(defaultStation());
   }
   if (!r.Failed() && c.stations.empty()) r.Fail(root.get("station"), "station", "at least one station is needed");
   if (!r.Failed() && c.ConsoleCount() > 64) r.Fail(root.get("station"), "station", "at most 64 consoles in all");
@@ -411,6 +453,13 @@ std::string FormatConfig(const TConfig& c) {
       << "\"\n";
     if (!d.label.empty()) o << "label = " << Quote(d.label) << "\n";
   }
+  for (const auto& p : c.printerSinks) {
+    o << "\n[[printer]]\n";
+    if (!p.spool.empty()) o << "spool = " << Quote(p.spool) << "\n";
+    if (!p.command.empty()) o << "command = " << Quote(p.command) << "\n";
+    o << "mode = " << (p.mode == TPrinterMode::Raw ? "\"raw\"" : "\"text\"") << "\n";
+  }
+  for (const auto& p : c.portSinks) o << "\n[[port]]\npath = " << Quote(p.path) << "\n";
   for (const auto& s : c.stations)
     o << "\n[[station]]\nconsoles = " << s.consoles << "\nlpt = " << DeviceList(s.printMap.lpt)
       << "\ncom = " << DeviceList(s.printMap.com) << "\n";

@@ -28,6 +28,21 @@ struct TPrintMap {
   std::array<std::uint8_t, 2> com{0, 1};
 };
 
+// Where a system printer's jobs go: a spool folder (one file per job) or a
+// host command that gets each job on its standard input. A text printer
+// gets code page 437 as UTF-8; a raw one the bytes as they are.
+enum class TPrinterMode : std::uint8_t { Text, Raw };
+struct TPrinterConfig {
+  std::string spool;             // host folder (relative = inside the machine directory)
+  std::string command;           // host command line, words split at blanks ("..." groups)
+  TPrinterMode mode = TPrinterMode::Text;
+};
+
+// A system aux port: a host device or file (relative = inside the machine directory).
+struct TPortConfig {
+  std::string path;
+};
+
 struct TStationConfig {
   unsigned consoles = 4;         // number of virtual consoles of this station
   TPrintMap printMap;            // map of each of its consoles
@@ -55,6 +70,10 @@ struct TConfig {
   std::vector<std::optional<TPrintMap>> consoleMaps;  // per-VC overrides, indexed by VC
   unsigned printers = 3;
   unsigned auxPorts = 2;
+  // Host sinks of the system printers and ports, by number; a device
+  // without one answers "not ready".
+  std::vector<TPrinterConfig> printerSinks;
+  std::vector<TPortConfig> portSinks;
   std::string systemDir = "C:\\MDOS\\";   // DOS path of the system directory
 
   // File security.

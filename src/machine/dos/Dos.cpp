@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <unordered_map>
 
 #include "machine/Cp437.h"
+#include "machine/dev/DeviceIo.h"
+#include "machine/dev/DeviceNames.h"
 #include "machine/DosError.h"
 #include "machine/dos/DosNames.h"
 #include "machine/dos/HostDir.h"
@@ -76,7 +79,8 @@ std::string MadeName(const std::string& comp) {
   std::string base = comp.substr(0, dot).substr(0, 8);
   std::string ext = dot == std::string::npos ? std::string() : comp.substr(dot + 1).substr(0, 3);
   std::string name = ext.empty() ? base : base + "." + ext;
-  return IsDos83(name) ? name : std::string();
+  // A device's name is never made as a host file.
+  return IsDos83(name) && !IsDeviceName(name) ? name : std::string();
 }
 
 // Host directory of a drive's root (a mapped drive's target resolved on
@@ -301,6 +305,7 @@ void FillRec(TSearchRec& rec, const TSearch& s, std::uint32_t index, const TDirE
 // Puts the security of the found entry into the security area.
 void PublishSecurity(std::uint32_t index, const TDirEntry& e, const std::string& host, const struct stat* st) {
   if (!SecurityOn()) return;
+  if (e.attr & kAttrDevice) return;  // a device has no security
   TSecAreaEntry a;
   if (st) ReadFileSecurity(host, *st, a.sec);
   else ReadFileSecurity(host, a.sec);
@@ -358,6 +363,8 @@ struct THandle {
   int fd = -1;
   char drive = 0;
   std::string host;
+  std::shared_ptr<TDeviceHandle> dev;  // a device instead of a host file
+  bool Open() const { return fd >= 0 || dev; }
 };
 std::vector<THandle> gHandles;  // DOS handle = index + 5
 unsigned gHandleGen = ~0u;
@@ -367,21 +374,22 @@ constexpr std::size_t kMaxHandles = 250;
 THandle* HandleOf(std::uint16_t h) {
   if (h < kFirstHandle || h - kFirstHandle >= static_cast<int>(gHandles.size())) return nullptr;
   THandle* p = &gHandles[h - kFirstHandle];
-  return p->fd >= 0 ? p : nullptr;
+  return p->Open() ? p : nullptr;
 }
 
-std::uint16_t NewHandle(int fd, char drive, const std::string& host, std::uint16_t& handle) {
+std::uint16_t NewHandle(int fd, char drive, const std::string& host, std::uint16_t& handle,
+                        std::shared_ptr<TDeviceHandle> dev = nullptr) {
   for (std::size_t i = 0; i < gHandles.size(); ++i)
-    if (gHandles[i].fd < 0) {
-      gHandles[i] = {fd, drive, host};
+    if (!gHandles[i].Open()) {
+      gHandles[i] = {fd, drive, host, std::move(dev)};
       handle = static_cast<std::uint16_t>(i + kFirstHandle);
       return kErrNone;
     }
   if (gHandles.size() >= kMaxHandles) {
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return kErrTooManyOpenFiles;
   }
-  gHandles.push_back({fd, drive, host});
+  gHandles.push_back({fd, drive, host, std::move(dev)});
   handle = static_cast<std::uint16_t>(gHandles.size() - 1 + kFirstHandle);
   return kErrNone;
 }
@@ -392,10 +400,32 @@ std::uint16_t OpenHost(const std::string& full, const std::string& host, int fla
   return NewHandle(fd, full[0], host, handle);
 }
 
+// The device the last component of a full DOS path names (kind None for a
+// file). As on DOS the directory on the way must exist: 3 when it does not.
+std::uint16_t DeviceOf(const std::string& full, TDeviceName& dev) {
+  dev = DeviceOfPath(full);
+  if (!dev) return kErrNone;
+  auto slash = full.rfind('\\');
+  std::string host;
+  bool exists = false, isDir = false;
+  std::uint16_t rc = Resolve(full.substr(0, slash == 2 ? 3 : slash), host, exists, isDir);
+  if (rc) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
+  return exists && isDir ? kErrNone : kErrPathNotFound;
+}
+
+std::uint16_t OpenDevice(const TDeviceName& dev, std::uint8_t access, const std::string& full, std::uint16_t& handle) {
+  std::unique_ptr<TDeviceHandle> d;
+  if (std::uint16_t rc = TDeviceHandle::Open(dev, access, d)) return rc;
+  return NewHandle(-1, full[0], "", handle, std::shared_ptr<TDeviceHandle>(std::move(d)));
+}
+
 std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNew, std::uint16_t& handle,
                          bool ownerOnly = false) {
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDeviceName dev;
+  if (std::uint16_t rc = DeviceOf(full, dev)) return rc;
+  if (dev) return OpenDevice(dev, kOpenWrite, full, handle);
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
   if (full.size() <= 3) return kErrAccessDenied;
@@ -499,6 +529,7 @@ std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir) {
 std::uint16_t Dos_ChDir(std::string_view path) {
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  if (DeviceOfPath(full)) return kErrPathNotFound;
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
   if (!exists || !isDir) return kErrPathNotFound;
@@ -520,6 +551,7 @@ std::uint16_t Dos_HostPath(std::string_view dosPath, std::string& hostPath) {
   std::string full, pw;
   hostPath.clear();
   if (std::uint16_t rc = Expand(dosPath, full, pw)) return rc;
+  if (DeviceOfPath(full)) return kErrAccessDenied;  // a device is no host file
   bool exists = false, isDir = false;
   return Resolve(full, hostPath, exists, isDir);
 }
@@ -587,7 +619,17 @@ std::uint16_t Dos_FindFirst(std::string_view path, std::uint8_t attrMask, TSearc
   s.id = gNextSearchId++;
   s.hostDir = hostDir;
   s.drive = full[0];
-  if (attrMask == kAttrVolume) {
+  TDeviceName dev = HasWildcards(pattern) ? TDeviceName{} : DeviceOfName(pattern);
+  if (dev && attrMask != kAttrVolume) {
+    // A device is found by its name in any directory, as DOS finds it:
+    // the name without extension, attribute 40h, the time of now.
+    TDirEntry e;
+    e.dosName = dev.name;
+    e.attr = kAttrDevice;
+    e.dateTime = PackDosDateTime(std::time(nullptr));
+    s.fixed.push_back(e);
+    s.hits.push_back(0);
+  } else if (attrMask == kAttrVolume) {
     const TDriveConfig* d = Machine().Config().Drive(full[0]);
     if (!d || d->label.empty()) return kErrNoMoreFiles;
     TDirEntry e;
@@ -668,12 +710,15 @@ std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& 
   SyncHandles();
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  int access = mode & 3;
+  if (access > 2) return kErrInvalidAccess;
+  TDeviceName dev;
+  if (std::uint16_t rc = DeviceOf(full, dev)) return rc;
+  if (dev) return OpenDevice(dev, static_cast<std::uint8_t>(access), full, handle);
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
   if (isDir) return kErrAccessDenied;
-  int access = mode & 3;
-  if (access > 2) return kErrInvalidAccess;
   // The read-only attribute holds for every user, the host's root included.
   struct stat st {};
   if (access != kOpenRead && ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
@@ -712,6 +757,7 @@ std::uint16_t Dos_Read(std::uint16_t handle, std::span<std::uint8_t> buf, std::s
   got = 0;
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
+  if (h->dev) return h->dev->Read(buf, got);
   while (got < buf.size()) {
     ssize_t n = ::read(h->fd, buf.data() + got, buf.size() - got);
     if (n < 0 && errno == EINTR) continue;
@@ -726,6 +772,7 @@ std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data
   written = 0;
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
+  if (h->dev) return h->dev->Write(data, written);
   if (data.empty()) {
     // A write of no bytes cuts the file at the current position.
     off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
@@ -746,6 +793,7 @@ std::uint16_t Dos_Seek(std::uint16_t handle, std::int64_t offset, std::uint8_t w
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
   if (whence > kSeekEnd) return kErrInvalidFunction;
+  if (h->dev) return kErrNone;  // a device has no position
   off_t r = ::lseek(h->fd, static_cast<off_t>(offset), whence == kSeekSet ? SEEK_SET : whence == kSeekCur ? SEEK_CUR : SEEK_END);
   if (r < 0) return kErrAccessDenied;
   pos = static_cast<std::uint64_t>(r);
@@ -755,6 +803,7 @@ std::uint16_t Dos_Seek(std::uint16_t handle, std::int64_t offset, std::uint8_t w
 std::uint16_t Dos_Commit(std::uint16_t handle) {
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
+  if (h->dev) return kErrNone;
   if (::fsync(h->fd) != 0 && errno != EINVAL && errno != EROFS) return ErrnoToDos(errno);
   return kErrNone;
 }
@@ -762,6 +811,12 @@ std::uint16_t Dos_Commit(std::uint16_t handle) {
 std::uint16_t Dos_Close(std::uint16_t handle) {
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
+  if (h->dev) {
+    // A printer job goes to its printer now; the host may refuse it.
+    std::shared_ptr<TDeviceHandle> dev = std::move(h->dev);
+    h->dev.reset();
+    return dev->Close();
+  }
   int rc = ::close(h->fd);  // a close changes no directory: its listing stays
   h->fd = -1;
   return rc == 0 ? kErrNone : ErrnoToDos(errno);
@@ -770,6 +825,7 @@ std::uint16_t Dos_Close(std::uint16_t handle) {
 std::uint16_t Dos_Delete(std::string_view path) {
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  if (DeviceOfPath(full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
@@ -786,6 +842,7 @@ std::uint16_t Dos_Rename(std::string_view from, std::string_view to) {
   std::string f1, p1, h1, f2, p2, h2;
   if (std::uint16_t rc = Expand(from, f1, p1)) return rc;
   if (std::uint16_t rc = Expand(to, f2, p2)) return rc;
+  if (DeviceOfPath(f1) || DeviceOfPath(f2)) return kErrAccessDenied;
   bool e1 = false, d1 = false, e2 = false, d2 = false;
   if (std::uint16_t rc = Resolve(f1, h1, e1, d1)) return rc;
   if (!e1) return kErrFileNotFound;
@@ -802,6 +859,7 @@ std::uint16_t Dos_Rename(std::string_view from, std::string_view to) {
 std::uint16_t Dos_MkDir(std::string_view path) {
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  if (DeviceOfPath(full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
   if (exists) return kErrAccessDenied;
@@ -815,6 +873,7 @@ std::uint16_t Dos_MkDir(std::string_view path) {
 std::uint16_t Dos_RmDir(std::string_view path) {
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  if (DeviceOfPath(full)) return kErrPathNotFound;
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrFileNotFound ? kErrPathNotFound : rc;
   if (!exists || !isDir) return kErrPathNotFound;
@@ -831,6 +890,9 @@ std::uint16_t Dos_GetAttr(std::string_view path, std::uint8_t& attr) {
   attr = 0;
   std::string full, pw, host;
   if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDeviceName dev;
+  if (std::uint16_t rc = DeviceOf(full, dev)) return rc;
+  if (dev) return kErrNone;  // a device: no attributes
   bool exists = false, isDir = false;
   if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
@@ -845,6 +907,10 @@ std::uint16_t Dos_GetFileDateTime(std::uint16_t handle, std::uint32_t& dateTime)
   dateTime = 0;
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
+  if (h->dev) {
+    dateTime = PackDosDateTime(std::time(nullptr));
+    return kErrNone;
+  }
   struct stat st {};
   if (::fstat(h->fd, &st) != 0) return ErrnoToDos(errno);
   dateTime = PackDosDateTime(st.st_mtime);
@@ -927,11 +993,12 @@ bool Dos_SetVerify(bool on) {
 std::uint16_t Dos_OsVersion() { return static_cast<std::uint16_t>(0x1400 | Machine().Config().dosVersionMinor); }
 
 void Dos_CloseAll() {
-  for (auto& h : gHandles)
-    if (h.fd >= 0) {
-      ::close(h.fd);
-      h.fd = -1;
-    }
+  for (auto& h : gHandles) {
+    if (h.fd >= 0) ::close(h.fd);
+    h.fd = -1;
+    if (h.dev) h.dev->Close();
+    h.dev.reset();
+  }
   gHandles.clear();
   gSearches.clear();
 }

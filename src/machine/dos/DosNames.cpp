@@ -8,6 +8,7 @@
 
 #include "machine/Cp437.h"
 #include "machine/DosError.h"
+#include "machine/dev/DeviceNames.h"
 
 namespace machine {
 
@@ -118,6 +119,10 @@ void CleanParts(const std::string& cp, std::string& base, std::string& ext) {
   if (base.empty()) base = "_";
 }
 
+// A host name that can be shown as it is: 8.3, and not a device's name
+// (a host file "aux.c" would otherwise be hidden behind the port).
+bool FitsAsIs(const std::string& name) { return IsDos83(name) && !IsDeviceName(name); }
+
 std::uint32_t NameHash(const std::string& s) {
   std::uint32_t h = 2166136261u;
   for (unsigned char c : s) h = (h ^ c) * 16777619u;
@@ -147,15 +152,15 @@ std::vector<std::string> AssignDosNames(const std::vector<THostEntry>& entries) 
       continue;
     }
     bool bareExe = entries[i].executable && !entries[i].directory && cp[i].find('.') == std::string::npos;
-    if (!bareExe && IsDos83(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
+    if (!bareExe && FitsAsIs(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
   }
   // Pass 2: extensionless executables as NAME.EXE.
   for (std::size_t i : order) {
     if (!result[i].empty() || !entries[i].executable || entries[i].directory) continue;
     if (cp[i].find('.') != std::string::npos) continue;
     std::string exe = cp[i] + ".EXE";
-    if (IsDos83(exe) && taken.insert(exe).second) result[i] = exe;
-    else if (IsDos83(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
+    if (FitsAsIs(exe) && taken.insert(exe).second) result[i] = exe;
+    else if (FitsAsIs(cp[i]) && taken.insert(cp[i]).second) result[i] = cp[i];
   }
   // Pass 3: aliases. Counters per base and extension keep this linear in
   // the number of collisions, not quadratic in the directory size.

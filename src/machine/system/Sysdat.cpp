@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "machine/Cp437.h"
+#include "machine/dev/DeviceState.h"
 #include "machine/dos/Dos.h"
 #include "machine/dos/DosNames.h"
 #include "machine/Internal.h"
@@ -302,6 +303,9 @@ TLiveImage BuildLiveImage() {
   if (me.parent > 0) b.SetWord(ownPd + TPdOfs::Parent, addPd(me.parent, me.vc, 0, false));
   b.SetRunningPd(ownPd);
 
+  // Devices in use: printer and port holders, echoes, console state words.
+  TDeviceState devices = ReadDeviceState();
+
   // Consoles, each with its owning process.
   for (unsigned vc = 0; vc < cfg.ConsoleCount() && vc < kSysdatMaxConsoles; ++vc) {
     std::uint16_t owner = 0;
@@ -322,10 +326,18 @@ TLiveImage BuildLiveImage() {
       owner = b.AddPd(idle);
     }
     auto station = static_cast<std::uint8_t>(cfg.StationOfConsole(vc));
-    b.AddConsole(station, owner);
+    b.AddConsole(station, owner, devices.EchoPrinter(static_cast<int>(vc)), devices.ConsoleState(static_cast<int>(vc)));
   }
-  for (unsigned i = 0; i < cfg.printers && i < kSysdatMaxPrinters; ++i) b.AddPrinter();
-  for (unsigned i = 0; i < cfg.auxPorts && i < kSysdatMaxPrinters; ++i) b.AddAux();
+  // A held device's owner is its holder's PD, on the holder's console.
+  auto holderPd = [&](TSinkKind kind, unsigned n) -> std::uint16_t {
+    const TDeviceHold* h = devices.Holder(kind, static_cast<std::uint8_t>(n));
+    return h ? addPd(h->pid, h->vc, 0, h->pid == self) : kOwnerFree;
+  };
+  for (unsigned i = 0; i < cfg.printers && i < kSysdatMaxPrinters; ++i) {
+    int echoed = devices.EchoedConsole(static_cast<std::uint8_t>(i));
+    b.AddPrinter(holderPd(TSinkKind::Printer, i), echoed < 0 ? 255 : static_cast<std::uint8_t>(echoed));
+  }
+  for (unsigned i = 0; i < cfg.auxPorts && i < kSysdatMaxPrinters; ++i) b.AddAux(holderPd(TSinkKind::Port, i));
   b.SetOpenFileDrives(detail::OpenFileDrives());
   b.SetSystemDir(DosUpperText(cfg.systemDir));
   if (cfg.security) {

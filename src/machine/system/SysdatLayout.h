@@ -176,5 +176,6 @@ constexpr std::uint8_t kAttrSystem = 0x04;
 constexpr std::uint8_t kAttrVolume = 0x08;
 constexpr std::uint8_t kAttrDirectory = 0x10;
 constexpr std::uint8_t kAttrArchive = 0x20;
+constexpr std::uint8_t kAttrDevice = 0x40;     // a device found by name
 
 }  // namespace machine

@@ -99,6 +99,29 @@ TEST(Config, AFullFileIsReadAndWrittenBackTheSame) {
   EXPECT_EQ(FormatConfig(again), FormatConfig(c));
 }
 
+TEST(Config, PrinterAndPortSinks) {
+  TConfig c;
+  TConfigError e;
+  const char* text =
+      "[[printer]]\nspool = \"spool/lpt1\"\n"
+      "[[printer]]\ncommand = \"lp -d \\\"Office 2\\\"\"\nmode = \"raw\"\n"
+      "[[port]]\npath = \"/dev/ttyS0\"\n";
+  ASSERT_TRUE(ParseConfig(text, "m.toml", c, e)) << e.Text();
+  EXPECT_EQ(c.printers, 2u);  // as many printers as tables
+  EXPECT_EQ(c.auxPorts, 1u);
+  ASSERT_EQ(c.printerSinks.size(), 2u);
+  EXPECT_EQ(c.printerSinks[0].spool, "spool/lpt1");
+  EXPECT_EQ(c.printerSinks[0].mode, TPrinterMode::Text);
+  EXPECT_EQ(c.printerSinks[1].command, "lp -d \"Office 2\"");
+  EXPECT_EQ(c.printerSinks[1].mode, TPrinterMode::Raw);
+  EXPECT_EQ(c.portSinks[0].path, "/dev/ttyS0");
+  TConfig again;
+  ASSERT_TRUE(ParseConfig(FormatConfig(c), "again.toml", again, e)) << e.Text();
+  EXPECT_EQ(FormatConfig(again), FormatConfig(c));
+  ASSERT_TRUE(ParseConfig("printers = 3\n[[printer]]\nspool = \"s\"\n", "m.toml", c, e));
+  EXPECT_EQ(c.printers, 3u);  // more printers than sinks: the others are never ready
+}
+
 TEST(Config, ControlCharactersInTextsSurviveWritingBack) {
   TConfig c;
   TConfigError e;
@@ -127,6 +150,12 @@ TEST(Config, BadFilesNameFileLineAndKey) {
       {"[[user]]\nlogin = \"a\"\nuser = 64\n", 3, "user[0].user"},
       {"machine_name = \"a name far too long\"\n", 1, "machine_name"},
       {"colour = yes\n", 1, ""},  // a TOML syntax error
+      {"[[printer]]\nspool = \"s\"\ncommand = \"lp\"\n", 1, "printer[0].command"},  // both sinks
+      {"[[printer]]\nmode = \"raw\"\n", 1, "printer[0].spool"},                      // no sink
+      {"[[printer]]\nspool = \"s\"\nmode = \"ps\"\n", 3, "printer[0].mode"},
+      {"printers = 1\n[[printer]]\nspool = \"a\"\n[[printer]]\nspool = \"b\"\n", 1, "printers"},
+      {"[[port]]\nbaud = 9600\n", 2, "port[0].baud"},
+      {"[[port]]\n", 1, "port[0].path"},
   };
   for (const auto& c : cases) {
     TConfig cfg;
