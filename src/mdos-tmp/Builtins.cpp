@@ -47,7 +47,7 @@ void TCommandProcessor::CmdVol(std::string_view tail) {
 }
 
 void TCommandProcessor::CmdDir(std::string_view tail) {
-  bool wide = false, paged = false;
+  bool wide = false, paged = false, bare = false;
   std::string pattern;
   for (const std::string& a : SplitProgramArgs(tail)) {
     std::string u = UpperText(a);
@@ -55,22 +55,30 @@ void TCommandProcessor::CmdDir(std::string_view tail) {
       for (char c : u.substr(1)) {
         if (c == 'W') wide = true;
         if (c == 'P') paged = true;
+        if (c == 'B') bare = true;
       }
     } else if (pattern.empty() && !a.empty()) {
       pattern = a;
     }
   }
-  if (pattern.empty()) pattern = "*.*";
-  std::uint8_t attr = 0;
-  if (pattern.back() == '\\' || pattern.back() == ':')
-    pattern += "*.*";
-  else if (!HasWild(pattern) && host_.GetAttr(pattern, attr) == 0 && (attr & kAttrDir))
-    pattern = JoinPath(pattern, "*.*");
-  else if (LastPart(pattern).find('.') == std::string::npos)
-    pattern += ".*";
+  pattern = DirPattern(pattern, [&](const std::string& name) {
+    std::uint8_t attr = 0;
+    return host_.GetAttr(name, attr) == 0 && (attr & kAttrDir);
+  });
   std::string full;
   if (host_.ExpandPath(pattern, full) != 0) {
     Line("Invalid directory");
+    return;
+  }
+  std::vector<TFound> found;
+  std::uint16_t err = host_.Find(pattern, kAttrDir, found);
+  if (bare) {
+    // Names only, no "." and "..": what a batch or a pipe reads.
+    for (const TFound& f : found) {
+      if (Interrupted()) return;
+      if (f.name != "." && f.name != "..") Line(f.name);
+    }
+    if (err != 0 || found.empty()) Line(err == 86 ? "Invalid password" : "File not found");
     return;
   }
   std::string dir = DirPart(full);
@@ -82,9 +90,8 @@ void TCommandProcessor::CmdDir(std::string_view tail) {
                      : std::string(" Volume in drive ") + drive + " is " + label);
   Line(" Directory of " + dir);
   Line("");
-  std::vector<TFound> found;
-  if (host_.Find(pattern, kAttrDir, found) != 0 || found.empty()) {
-    Line("File not found");
+  if (err != 0 || found.empty()) {
+    Line(err == 86 ? "Invalid password" : "File not found");
     return;
   }
   std::uint64_t bytes = 0;
@@ -203,8 +210,8 @@ void TCommandProcessor::CmdCopy(std::string_view tail) {
     }
     bool append = !dstIsDir && !HasWild(LastPart(dst)) && concatenating;
     if (found.size() > 1) Line(UpperText(from));
-    if (host_.WriteFile(to, data, append) != 0) {
-      Line("File creation error - " + UpperText(to));
+    if (std::uint16_t err = host_.WriteFile(to, data, append)) {
+      Line(WriteErrorText(err, to));
       continue;
     }
     concatenating = true;
@@ -243,8 +250,8 @@ void TCommandProcessor::CopyJoined(const std::string& sources, std::string dst) 
     if (eof != std::string::npos) data.resize(eof);
     joined += data;
   }
-  if (host_.WriteFile(dst, joined, false) != 0) {
-    Line("File creation error - " + UpperText(dst));
+  if (std::uint16_t err = host_.WriteFile(dst, joined, false)) {
+    Line(WriteErrorText(err, dst));
     Line("        0 file(s) copied");
     return;
   }
@@ -306,7 +313,14 @@ void TCommandProcessor::CmdRen(std::string_view tail) {
   for (const TFound& f : found) {
     if (Interrupted()) return;
     std::string to = HasWild(names[1]) ? ApplyNameTemplate(f.name, names[1]) : UpperText(names[1]);
-    if (host_.RenameFile(JoinPath(dir, f.name), JoinPath(dir, to)) != 0)
+    std::uint16_t err = host_.RenameFile(JoinPath(dir, f.name), JoinPath(dir, to));
+    std::uint8_t attr = 0;
+    // Refused although the new name is free: the user may not change the file.
+    if (err == 86)
+      Line("Invalid password - " + f.name);
+    else if (err == 5 && host_.GetAttr(JoinPath(dir, to), attr) != 0)
+      Line("Access denied - " + f.name);
+    else if (err != 0)
       Line("Duplicate file name or file not found");
   }
 }

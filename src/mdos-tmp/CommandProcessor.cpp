@@ -253,7 +253,11 @@ void TCommandProcessor::ExecuteSimple(const std::string& text, const TRedirect& 
   redirectUsed_ = oldUsed;
   if (!redirect.out.empty() && !used) {
     bool outNul = IsNulDevice(redirect.out);
-    if (!outNul && host_.WriteFile(redirect.out, outText, redirect.append) != 0) Line("File creation error");
+    std::uint16_t err = outNul ? 0 : host_.WriteFile(redirect.out, outText, redirect.append);
+    if (err == 21)
+      Line(WriteErrorText(err, redirect.out));
+    else if (err != 0)
+      Line("File creation error");
   }
 }
 

@@ -64,6 +64,38 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return r;
 }
 
+std::string DirPattern(std::string typed, const std::function<bool(const std::string&)>& isDir) {
+  std::string password;
+  std::size_t lastSep = typed.find_last_of("\\:");
+  std::size_t semi = typed.find(';', lastSep == std::string::npos ? 0 : lastSep + 1);
+  if (semi != std::string::npos) {
+    password = typed.substr(semi);
+    typed.resize(semi);
+  }
+  std::string pattern = typed;
+  std::string last = LastPart(pattern);
+  if (pattern.empty())
+    pattern = "*.*";
+  else if (pattern.back() == '\\' || pattern.back() == ':')
+    pattern += "*.*";
+  else if (!HasWild(pattern) && isDir(pattern + password))
+    pattern = JoinPath(pattern, "*.*");
+  else if (last.size() > 1 && last[0] == '.' && last != "..")
+    pattern = DirPart(pattern) + "*" + last;  // no base: every base
+  else if (last.find('.') == std::string::npos)
+    pattern += ".*";
+  return pattern + password;
+}
+
+std::string WriteErrorText(std::uint16_t err, std::string_view name) {
+  std::string shown = UpperText(name.substr(0, name.find(';')));
+  if (err == 21) {
+    std::string last = LastPart(shown);
+    return "Not ready error writing device " + last.substr(0, last.find('.'));
+  }
+  return "File creation error - " + shown;
+}
+
 // "NAME.EXT" as DIR shows it: name in 8 columns, a blank, extension in 3.
 std::string DirName(std::string_view name) {
   std::size_t dot = name.find('.');
@@ -117,7 +149,7 @@ constexpr TUsage kUsage[] = {
     {"COPY", "COPY source [target]   Copies files (wildcards); COPY A+B [target] joins them."},
     {"DATE", "DATE   Shows the date."},
     {"DEL", "DEL name   Deletes files (wildcards; *.* asks first)."},
-    {"DIR", "DIR [drive:][path][name] [/W] [/P]   Lists files; /W wide, /P page by page."},
+    {"DIR", "DIR [drive:][path][name] [/W] [/P] [/B]   Lists files; /W wide, /P page by page, /B names only."},
     {"ECHO", "ECHO [ON | OFF | text]   ECHO. writes an empty line."},
     {"ERASE", "ERASE name   Deletes files (wildcards; *.* asks first)."},
     {"EXIT", "EXIT [code]   Ends the command processor."},

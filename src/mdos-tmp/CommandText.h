@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,14 @@ std::string DirPart(std::string_view path);
 std::string LastPart(std::string_view path);
 bool HasWild(std::string_view s);
 std::string JoinPath(std::string_view dir, std::string_view name);
+// The search pattern DIR lists for what was typed: everything for nothing,
+// a directory's entries for a directory (isDir tells), "*" for a missing
+// base (".*" is "*.*"), ".*" for a missing extension; a ";password" of the
+// last component moves behind the pattern ("DOCS;PW" -> "DOCS\*.*;PW").
+std::string DirPattern(std::string typed, const std::function<bool(const std::string&)>& isDir);
+// What a failed write of `name` says: a device that is not ready (21)
+// "Not ready error writing device PRN", anything else a creation error.
+std::string WriteErrorText(std::uint16_t err, std::string_view name);
 // A directory entry's name in DIR's "NAME     EXT" columns.
 std::string DirName(std::string_view name);
 // s padded to width, on the left (right-aligned) or on the right.

@@ -176,7 +176,7 @@ TEST_F(BuiltIns, CtrlCStopsALongCommandAtThePrompt) {
 }
 
 TEST_F(BuiltIns, SlashQuestionMarkShowsUsageAndDoesNothing) {
-  EXPECT_EQ(Run("DIR /?"), "DIR [drive:][path][name] [/W] [/P]   Lists files; /W wide, /P page by page.|");
+  EXPECT_EQ(Run("DIR /?"), "DIR [drive:][path][name] [/W] [/P] [/B]   Lists files; /W wide, /P page by page, /B names only.|");
   EXPECT_EQ(Run("DEL /?"), "DEL name   Deletes files (wildcards; *.* asks first).|");
   EXPECT_TRUE(host.HasFile("C:\\DOCS\\A.TXT"));
   EXPECT_EQ(Run("ECHO /?"), "/?|");  // ECHO writes what it is given
