@@ -38,32 +38,9 @@ void AddContextRows(TDialog& d, const TParameterContext& ctx) {
   d.Add(std::make_unique<TStaticText>(TRect(2, 10, 58, 11), std::string(ctx.currentDir)));
 }
 
-bool IsWild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
 // The modal run ends without an answer when the user cancels or no more
 // input can arrive.
 bool Cancelled(TCommand c) { return c == cmCancel || c == cmInputEnded; }
-
-// A dialog that also ends with the commands of the file question's buttons.
-class TFileQuestionDialog : public TDialog {
- public:
-  using TDialog::TDialog;
-  void HandleEvent(TEvent& event) override {
-    TDialog::HandleEvent(event);
-    if (event.what != evCommand || !GetState(sfModal)) return;
-    switch (event.message.command) {
-      case cmFileOk:
-      case cmFileWild:
-      case cmFileEmpty:
-      case cmFileListFile:
-        EndModal(event.message.command);
-        ClearEvent(event);
-        break;
-      default:
-        break;
-    }
-  }
-};
 
 }  // namespace
 
@@ -184,92 +161,6 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
   if (c == cmYes) value = "TRUE";
   if (c == cmNo) value = "FALSE";
   return true;
-}
-
-std::string MatchingFilesText(std::string_view pattern, std::size_t maxChars) {
-  return MatchingFilesText(std::vector<std::string>{std::string(pattern)}, maxChars);
-}
-
-std::string MatchingFilesText(const std::vector<std::string>& patterns, std::size_t maxChars) {
-  std::vector<std::string> names;
-  constexpr std::uint8_t kNormalAndReadOnly = 0x21;
-  for (const std::string& pattern : patterns) {
-    machine::TSearchRec rec;
-    for (std::uint16_t code = machine::Dos_FindFirst(pattern, kNormalAndReadOnly, rec); code == 0;
-         code = machine::Dos_FindNext(rec)) {
-      names.push_back(rec.Name());
-    }
-  }
-  if (names.empty()) return "(none)";
-  std::sort(names.begin(), names.end());
-  constexpr std::string_view kMore = " ...";
-  std::string text;
-  for (const std::string& n : names) {
-    std::size_t add = n.size() + (text.empty() ? 0 : 1);
-    if (text.size() + add + kMore.size() > maxChars) {
-      text += kMore;
-      break;
-    }
-    if (!text.empty()) text += ' ';
-    text += n;
-  }
-  return text;
-}
-
-TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, std::string_view label,
-                            std::uint16_t options, std::string& fullName) {
-  TDesktop* desk = Desktop();
-  if (desk == nullptr) return cmCancel;
-  TFileQuestionDialog d(TRect(0, 0, 60, 12), std::string(title));
-  d.options |= ofCentered;
-  auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 44, 4), 79));
-  d.Add(std::make_unique<THistory>(TRect(44, 3, 47, 4), input, kFileNameHistory));
-  d.Add(std::make_unique<TLabel>(TRect(2, 2, 44, 3), std::string(label), input));
-  d.Add(std::make_unique<TStaticText>(TRect(3, 5, 46, 6), "Files " + std::string(pattern) + ":"));
-  d.Add(std::make_unique<TStaticText>(TRect(3, 6, 46, 10), MatchingFilesText(pattern, 160)));
-  // The buttons of the file selection dialog that a plain input can offer.
-  TRect r(47, 2, 58, 4);
-  d.Add(std::make_unique<TButton>(r, "O~K~", cmFileOk, bfDefault));
-  if (options & foListFileButton) d.Add(std::make_unique<TButton>(r.Move(0, 2), "~@~.LIS", cmFileListFile, bfNormal));
-  if (options & foWildButton) d.Add(std::make_unique<TButton>(r.Move(0, 2), "~W~ild*", cmFileWild, bfNormal));
-  if (options & foEmptyButton) {
-    d.Add(std::make_unique<TButton>(r.Move(0, 2), "~e~mpty", cmFileEmpty, bfNormal));
-  } else {
-    d.Add(std::make_unique<TButton>(r.Move(0, 2), "Cancel", cmCancel, bfNormal));
-  }
-  input->Select();
-  for (;;) {
-    TCommand c = desk->ExecView(d);
-    if (Cancelled(c)) return cmCancel;
-    if (c == cmFileEmpty) {
-      fullName = std::string(1, kEmptyFileMarker);
-      return cmFileOk;
-    }
-    std::string name = TrimBlanks(input->Text()).str();
-    // A file password typed after the name travels with it, as the system
-    // expects (";" and the password); expanding the name would drop it.
-    std::string password;
-    if (std::size_t semi = name.find(';'); semi != std::string::npos) {
-      password = mdos::UpperCase(name.substr(semi));
-      name.resize(semi);
-    }
-    std::string message;
-    std::string full;
-    if (name.empty()) {
-      message = "Please type a file name.";
-    } else if (IsWild(name) && c != cmFileWild) {
-      message = "Please type one file name, without * or ?.";
-    } else if (machine::Dos_ExpandPath(name, full) != 0) {
-      message = "Invalid drive or directory.";
-    }
-    if (message.empty()) {
-      HistoryAdd(kFileNameHistory, name);
-      fullName = full + password;
-      return c;
-    }
-    ui::MessageBox(message, ui::mfError | ui::mfOKButton);
-    input->Select();
-  }
 }
 
 bool FileNameParameter(std::string_view pattern, std::string_view title, std::string_view labelText,

@@ -96,23 +96,6 @@ bool ParameterDialog(std::string_view prompt, TParameterKind kind, machine::Str2
 bool FileNameParameter(std::string_view pattern, std::string_view title, std::string_view labelText,
                        std::uint16_t options, machine::Str255& value, const TParameterContext& ctx);
 
-// Interim stand-in for the file selection dialog, still used by the program
-// launch's file button: a plain input dialog for
-// the name (history 102) that lists the files matching the pattern, with
-// "~@~.LIS", "~W~ild*" and "~e~mpty" buttons when the options ask for them.
-// A relative name is taken relative to the current directory and expanded
-// to a full DOS path; a ";" and file password typed after the name stay
-// with it. Returns the ending command (cmCancel when the user cancelled)
-// and the full name, or the empty marker.
-toolkit::TCommand AskFileNameInterim(std::string_view pattern, std::string_view title, std::string_view label,
-                                     std::uint16_t options, std::string& fullName);
-
-// The names of the files that match a pattern (relative to the current
-// directory), joined by blanks, cut with "..." to at most maxChars.
-std::string MatchingFilesText(std::string_view pattern, std::size_t maxChars);
-// The same over the files of several patterns together.
-std::string MatchingFilesText(const std::vector<std::string>& patterns, std::size_t maxChars);
-
 // The parameter line of a command file that uses %1 without instructions,
 // 68 x 18 centred; the line comes back trimmed. False on Cancel.
 bool ParameterLineDialog(machine::LineStr& line, std::string_view name, std::string_view currentDir,

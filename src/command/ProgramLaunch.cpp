@@ -73,21 +73,27 @@ std::string DirectEchoLine(std::string_view currentDir, std::string_view command
   return DrivePrompt(currentDir) + std::string(commandLine);
 }
 
-std::string ProgramEchoLine(std::string_view currentDir, std::string_view programPath,
-                            std::string_view parameters, const std::vector<std::string>& secretNames) {
-  std::string shown(parameters);
-  std::size_t from = 0;
-  for (const std::string& name : secretNames) {
-    if (name.find(';') == std::string::npos) continue;
-    std::size_t at = shown.find(name, from);
-    if (at == std::string::npos) at = shown.find(name);
-    if (at == std::string::npos) continue;  // edited away in the dialog
-    std::string masked = MaskPassword(name);
-    shown.replace(at, name.size(), masked);
-    from = at + masked.size();
+std::string MaskPasswordWords(std::string_view text) {
+  // Every ";" starts a password that runs to the next "\\" (a protected
+  // directory on the way) or to the end of its word.
+  std::string out;
+  bool secret = false;
+  for (char c : text) {
+    if (secret && (c == '\\' || c == ' ')) secret = false;
+    if (secret) continue;
+    out += c;
+    if (c == ';') {
+      out += "********";
+      secret = true;
+    }
   }
-  std::string echo = DrivePrompt(currentDir) + MaskPassword(programPath);
-  if (!shown.empty()) echo += " " + shown;
+  return out;
+}
+
+std::string ProgramEchoLine(std::string_view currentDir, std::string_view programPath,
+                            std::string_view parameters) {
+  std::string echo = DrivePrompt(currentDir) + MaskPasswordWords(programPath);
+  if (!parameters.empty()) echo += " " + MaskPasswordWords(parameters);
   return echo;
 }
 
@@ -118,7 +124,6 @@ TLaunchResult RunProgram(TLaunchServices& services) {
   }
   std::string name = ProgramName(path);
   machine::Str255 line;
-  std::vector<std::string> secretNames;
   for (;;) {
     services.DiscardTypedKeys();
     // The dialog reads the directory again: a directory changed meanwhile
@@ -133,12 +138,11 @@ TLaunchResult RunProgram(TLaunchServices& services) {
       return TLaunchResult::Cancelled;  // cancels the whole launch
     }
     line = AppendFileName(line, fileName);
-    if (fileName.find(';') != std::string::npos) secretNames.push_back(fileName);
   }
   TLaunch launch;
   launch.program = true;
   launch.batch = ProgramBatch(currentDir, path, line, services.DateTimeStamp());
-  launch.echoLine = ProgramEchoLine(currentDir, path, line, secretNames);
+  launch.echoLine = ProgramEchoLine(currentDir, path, line);
   services.HandOver(launch);
   return TLaunchResult::HandedOver;
 }

@@ -55,11 +55,16 @@ bool NeedsCmdCaution(std::string_view programPath);
 // The parameter line with a chosen file name appended (a blank between).
 std::string AppendFileName(std::string_view line, std::string_view fileName);
 
-// The echo lines of the hand-over. The program line masks the program's
-// password and those of the chosen parameter file names (`secretNames`).
+// A text with every ";password" shown as ";********": a password runs from
+// its ";" to the next "\\" or blank; word by word, the blanks stay.
+std::string MaskPasswordWords(std::string_view text);
+
+// The echo lines of the hand-over. The program line masks every
+// ";password" in it, the program's and the parameters' alike (typed or
+// chosen); the auxiliary batch keeps them.
 std::string DirectEchoLine(std::string_view currentDir, std::string_view commandLine);
 std::string ProgramEchoLine(std::string_view currentDir, std::string_view programPath,
-                            std::string_view parameters, const std::vector<std::string>& secretNames);
+                            std::string_view parameters);
 
 // ---- the flow ---------------------------------------------------------------
 
@@ -108,17 +113,12 @@ void RunProgram();
 // "[F9] Direct Tmp Command", 68 x 16: OK gives the trimmed line; Cancel false.
 bool DirectCommandDialog(std::string_view currentDir, std::string_view consoleId, machine::LineStr& commandLine);
 
-// The program file question over dir + "*.C__". Until the file selection
-// dialog exists this asks with AskProgramFileInterim. False on Cancel.
+// The program file question: the file selection dialog over the pattern
+// (dir + "*.C__"), history 102 and the "Select program file" help; a
+// protected program is asked for its password, which comes back after ";".
+// False on Cancel.
 bool SelectProgramFile(std::string_view pattern, std::string_view title, std::string_view label,
                        std::uint16_t options, std::string& path);
-
-// Interim program question: a name typed relative to the pattern's
-// directory (history 102), the .CMD, .COM and .EXE files there listed; the
-// file must exist and be one of those kinds. A ";" and file password typed
-// after the name stay with it. False on Cancel.
-bool AskProgramFileInterim(std::string_view pattern, std::string_view title, std::string_view label,
-                           std::string& path);
 
 // "Parameter dialog for NAME", 68 x 17; ends with cmOK, cmProgramFile or
 // cmCancel. The line comes back trimmed (the typed text on OK and File).
@@ -126,10 +126,11 @@ toolkit::TCommand ProgramParameterDialog(std::string_view programName, std::stri
                                          std::string_view currentDir, std::string_view consoleId,
                                          machine::Str255& line);
 
-// A file name for the parameter line, relative to the current directory,
-// with "@" in front for a list file. False on Cancel. The file question is
-// the interim one of ParameterDialogs.h until the file selection dialog
-// exists.
+// A file name for the parameter line, asked in the file selection dialog
+// (label "~N~ " + labelText, history 102, the file-parameter help): relative
+// to the current directory, with "@" in front for a list file and ";" and
+// the password of a protected file. False on Cancel; a name that cannot be
+// taken after an accepting run gives "" and true.
 bool ProgramFileParameter(std::string_view pattern, std::string_view title, std::string_view labelText,
                           std::uint16_t options, std::string_view currentDir, std::string& fileName);
 

@@ -7,6 +7,8 @@
 #include "command/CommandText.h"
 #include "command/ParameterDialogs.h"
 #include "command/ProgramLaunch.h"
+#include "files/FilePrompts.h"
+#include "files/FileSelectDialog.h"
 #include "machine/dos/Dos.h"
 #include "mdos/Text.h"
 #include "toolkit/Controls.h"
@@ -36,24 +38,6 @@ void AddText(TDialog& d, int x, int y, std::string_view text) {
 
 void AddConsoleText(TDialog& d, std::string_view consoleId) {
   d.Add(std::make_unique<TStaticText>(TRect(55, 1, 66, 2), "Console=" + std::string(consoleId)));
-}
-
-// The directory part of a pattern, with its final "\" or ":" ("" for none).
-std::string_view PatternDir(std::string_view pattern) {
-  std::size_t cut = pattern.find_last_of("\\:");
-  return cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-}
-
-bool IsProgramName(std::string_view fullName) {
-  std::string u = mdos::UpperCase(fullName);
-  return u.ends_with(".CMD") || u.ends_with(".COM") || u.ends_with(".EXE");
-}
-
-// The program files of a directory, sorted, joined by blanks and cut with
-// "..." to at most maxChars.
-std::string ProgramFilesText(std::string_view dir, std::size_t maxChars) {
-  std::string d(dir);
-  return MatchingFilesText(std::vector<std::string>{d + "*.CMD", d + "*.COM", d + "*.EXE"}, maxChars);
 }
 
 bool Cancelled(TCommand c) { return c != cmOK && c != cmProgramFile; }
@@ -102,59 +86,16 @@ bool DirectCommandDialog(std::string_view currentDir, std::string_view consoleId
   return true;
 }
 
-bool AskProgramFileInterim(std::string_view pattern, std::string_view title, std::string_view label,
-                           std::string& path) {
-  TDesktop* desk = Desktop();
-  if (desk == nullptr) return false;
-  std::string dir(PatternDir(pattern));
-  TDialog d(TRect(0, 0, 60, 12), std::string(title));
-  d.options |= ofCentered;
-  auto* input = d.Add(std::make_unique<TInputLine>(TRect(3, 3, 44, 4), 79));
-  d.Add(std::make_unique<THistory>(TRect(44, 3, 47, 4), input, kFileNameHistory));
-  d.Add(std::make_unique<TLabel>(TRect(2, 2, 44, 3), std::string(label), input));
-  std::string where = dir.empty() ? std::string("current directory") : dir;
-  d.Add(std::make_unique<TStaticText>(TRect(3, 5, 58, 6), "Programs in " + where + ":"));
-  d.Add(std::make_unique<TStaticText>(TRect(3, 6, 46, 10), ProgramFilesText(dir, 160)));
-  d.Add(std::make_unique<TButton>(TRect(47, 2, 58, 4), "O~K~", cmOK, bfDefault));
-  d.Add(std::make_unique<TButton>(TRect(47, 4, 58, 6), "Cancel", cmCancel, bfNormal));
-  input->Select();
-  for (;;) {
-    if (desk->ExecView(d) != cmOK) return false;
-    std::string name = TrimBlanks(input->Text()).str();
-    // A file password typed after the name travels with it.
-    std::string password;
-    if (std::size_t semi = name.find(';'); semi != std::string::npos) {
-      password = mdos::UpperCase(name.substr(semi));
-      name.resize(semi);
-    }
-    bool relative = !name.empty() && name[0] != '\\' && !(name.size() >= 2 && name[1] == ':');
-    std::string full;
-    std::string message;
-    machine::TSearchRec rec;
-    if (name.empty()) {
-      message = "Please type a program name.";
-    } else if (name.find_first_of("*?") != std::string::npos) {
-      message = "Please type one file name, without * or ?.";
-    } else if (machine::Dos_ExpandPath(relative ? dir + name : name, full) != 0) {
-      message = "Invalid drive or directory.";
-    } else if (!IsProgramName(full)) {
-      message = "Please choose a .CMD, .COM or .EXE file.";
-    } else if (machine::Dos_FindFirst(full + password, 0x21, rec) != 0) {
-      message = "Program file not found.";
-    }
-    if (message.empty()) {
-      HistoryAdd(kFileNameHistory, name);
-      path = full + password;
-      return true;
-    }
-    ui::MessageBox(message, ui::mfError | ui::mfOKButton);
-    input->Select();
-  }
-}
-
 bool SelectProgramFile(std::string_view pattern, std::string_view title, std::string_view label,
-                       std::uint16_t /*options: OK and help, all the interim question offers*/, std::string& path) {
-  return AskProgramFileInterim(pattern, title, label, path);
+                       std::uint16_t options, std::string& path) {
+  machine::PathStr name;
+  // A protected program is asked for its password, which travels with it.
+  if (files::RunFileSelectDialog(pattern, title, label, options, kFileNameHistory, files::hkProgramFile, name,
+                                 true) == cmCancel) {
+    return false;
+  }
+  path = name.str();
+  return true;
 }
 
 TCommand ProgramParameterDialog(std::string_view programName, std::string_view programPath,
@@ -197,15 +138,24 @@ TCommand ProgramParameterDialog(std::string_view programName, std::string_view p
 
 bool ProgramFileParameter(std::string_view pattern, std::string_view title, std::string_view labelText,
                           std::uint16_t options, std::string_view currentDir, std::string& fileName) {
-  std::string chosen;
-  TCommand c = AskFileNameInterim(pattern, title, "~N~ " + std::string(labelText), options, chosen);
+  TDesktop* desk = Desktop();
+  if (desk == nullptr) return false;
+  files::TFileSelectDialog d(pattern, title, "~N~ " + std::string(labelText), options, kFileNameHistory,
+                             files::hkFileParameter);
+  TCommand c = desk->ExecView(d);
   if (c == cmCancel || c == cmInputEnded) return false;
+  // A name that cannot be taken after all adds nothing; the launch goes on.
+  machine::PathStr chosen;
+  if (!d.ResultFileName(chosen, true)) {
+    fileName.clear();
+    return true;
+  }
   auto driveDir = [](char drive) -> std::string {
     std::string dir;
     if (machine::Dos_GetCurrentDir(drive, dir) != 0) return {};
     return std::string(1, drive) + ":\\" + dir;
   };
-  fileName = FinishFileName(chosen, false, c == cmFileListFile, currentDir, driveDir);
+  fileName = FinishFileName(chosen.view(), false, c == cmFileListFile, currentDir, driveDir);
   return true;
 }
 

@@ -42,7 +42,7 @@ bool ExpandKeeping(std::string_view name, std::string& out) {
   }
   auto semi = body.find(';');
   if (semi != std::string_view::npos) {
-    tail = std::string(body.substr(semi)) + tail;
+    tail = mdos::UpperCase(body.substr(semi)) + tail;
     body = body.substr(0, semi);
   }
   if (!ExpandName(body, out)) return false;

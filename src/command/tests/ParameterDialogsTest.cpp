@@ -1,7 +1,7 @@
 // The parameter dialogs on a headless screen: layout, input modes, the
 // echo line and directory rows, the answers of each button, Cancel; the
-// parameter-line dialog; the interim file-name question and the rules that
-// shorten a chosen file name.
+// parameter-line dialog; the file-name question in the file selection
+// dialog and the rules that shorten a chosen file name.
 
 #include "command/ParameterDialogs.h"
 
@@ -263,20 +263,6 @@ TEST(FileNameParameter, LabelMarks) {
   }
 }
 
-// The interim file question (still used by the program launch) with the
-// label rules and the shortening that a file-name parameter applies.
-bool InterimFileName(std::string_view pattern, std::string_view labelText, std::uint16_t options,
-                     machine::Str255& value, const TParameterContext& ctx) {
-  command::TFileLabel f = command::SplitFileLabel(labelText, options);
-  std::string chosen;
-  TCommand c = command::AskFileNameInterim(pattern, "Filename for WORD.BAT", "~N~ " + std::string(f.label),
-                                           f.options, chosen);
-  if (c == cmCancel || c == cmInputEnded) return false;
-  auto noOtherDrive = [](char) { return std::string(); };
-  value = command::FinishFileName(chosen, f.fullPath, c == command::cmFileListFile, ctx.currentDir, noOtherDrive);
-  return true;
-}
-
 // A file-name parameter is asked in the file selection dialog.
 TEST(FileNameParameter, AskedInTheFileSelectionDialog) {
   machine::TTestMachine m;
@@ -301,6 +287,14 @@ TEST(FileNameParameter, AskedInTheFileSelectionDialog) {
        "\x1B"},
       {"Text file", 0x0011, [](THeadlessDriver& d, auto look) { d.Keys("a.txt", kLater).Call(look).Key(kbEsc); },
        false, "before"},
+      // A file password typed after the name stays with it.
+      {"Text file", 0x0011,
+       [](THeadlessDriver& d, auto look) { d.Keys("a.txt;pw", kLater).Call(look).Key(kbEnter); }, true,
+       "A.TXT;PW"},
+      // The list-file button (the dialog's third row of buttons) puts "@" in front.
+      {"@List", 0x0011,
+       [](THeadlessDriver& d, auto look) { d.Keys("a.txt", kLater).Call(look).Click(22 + 40, 1 + 5); }, true,
+       "@A.TXT"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -313,96 +307,6 @@ TEST(FileNameParameter, AskedInTheFileSelectionDialog) {
     EXPECT_EQ(value.view(), c.value);
     EXPECT_TRUE(listed);  // the dialog shows the matching files
   }
-}
-
-TEST(InterimFileQuestion, OnTheMachine) {
-  machine::TTestMachine m;
-  ASSERT_TRUE(m.WriteFile('C', "work/a.txt", "x"));
-  ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
-  const TPoint o = Origin(60, 12);
-  TParameterContext ctx{"WORD", "C>WORD ", "C:\\WORK"};
-
-  struct TCase {
-    const char* label;
-    std::uint16_t options;
-    std::function<void(THeadlessDriver&)> script;
-    bool result;
-    const char* value;
-  };
-  const TCase cases[] = {
-      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEnter); }, true, "A.TXT"},
-      {"\\Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEnter); }, true,
-       "C:\\WORK\\A.TXT"},
-      {"Text file", 0x0031, [](THeadlessDriver& d) { d.Key(kbAltE, kLater); }, true, "\x1B"},
-      // A file password stays with the name.
-      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt;pw", kLater).Key(kbEnter); }, true,
-       "A.TXT;PW"},
-      {"Text file", 0x0011, [](THeadlessDriver& d) { d.Keys("a.txt", kLater).Key(kbEsc); }, false, "before"},
-      // The list-file button puts "@" in front.
-      {"@List", 0x0011, [&o](THeadlessDriver& d) { d.Keys("a.txt", kLater).Click(o.x + 50, o.y + 4); }, true,
-       "@A.TXT"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    TDialogFixture f;
-    c.script(f.driver);
-    machine::Str255 value = "before";
-    EXPECT_EQ(InterimFileName("*.TXT", c.label, c.options, value, ctx), c.result);
-    EXPECT_EQ(value.view(), c.value);
-  }
-}
-
-TEST(InterimFileQuestion, ListsTheMatchingFiles) {
-  machine::TTestMachine m;
-  ASSERT_TRUE(m.WriteFile('C', "work/b.txt", "x"));
-  ASSERT_TRUE(m.WriteFile('C', "work/a.txt", "x"));
-  ASSERT_TRUE(m.WriteFile('C', "work/c.doc", "x"));
-  for (int i = 0; i < 30; ++i) ASSERT_TRUE(m.WriteFile('C', "many/file" + std::to_string(i) + ".dat", "x"));
-  ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
-  EXPECT_EQ(command::MatchingFilesText("*.TXT", 160), "A.TXT B.TXT");
-  EXPECT_EQ(command::MatchingFilesText("C:\\WORK\\*.*", 160), "A.TXT B.TXT C.DOC");
-  EXPECT_EQ(command::MatchingFilesText("*.XYZ", 160), "(none)");
-  EXPECT_EQ(command::MatchingFilesText("Q:\\*.*", 160), "(none)");
-  std::string many = command::MatchingFilesText("C:\\MANY\\*.DAT", 60);
-  EXPECT_LE(many.size(), 60u);
-  EXPECT_TRUE(many.starts_with("FILE0.DAT FILE1.DAT FILE10.DAT")) << many;
-  EXPECT_TRUE(many.ends_with(" ...")) << many;
-
-  TDialogFixture f;
-  const TPoint o = Origin(60, 12);
-  TParameterContext ctx{"WORD", "C>WORD ", "C:\\WORK"};
-  bool listed = false;
-  f.driver.Call([&] { listed = f.driver.Text(o.x + 3, o.y + 6, 11) == "A.TXT B.TXT"; }, kLater).Key(kbEsc);
-  machine::Str255 value;
-  EXPECT_FALSE(InterimFileName("*.TXT", "Text", 0x0011, value, ctx));
-  EXPECT_TRUE(listed);
-}
-
-TEST(InterimFileQuestion, RefusesWildcardsAndEmptyNames) {
-  machine::TTestMachine m;
-  TDialogFixture f;
-  TParameterContext ctx{"WORD", "C>WORD ", "C:\\"};
-  bool sawEmpty = false;
-  bool sawWild = false;
-  f.driver.Key(kbEnter, kLater)
-      .Call([&] { sawEmpty = f.driver.Contains("Please type a file name."); }, 40)
-      .Key(kbEnter, 5)
-      .Keys("*.txt", 40)
-      .Key(kbEnter)
-      .Call([&] { sawWild = f.driver.Contains("Please type one file name"); }, 40)
-      .Key(kbEnter, 5)
-      .Key(kbEsc, 40);
-  machine::Str255 value;
-  EXPECT_FALSE(InterimFileName("*.*", "Data", 0x0011, value, ctx));
-  EXPECT_TRUE(sawEmpty);
-  EXPECT_TRUE(sawWild);
-
-  // With the "?" mark the typed wildcard itself is the value.
-  TDialogFixture g;
-  const TPoint o = Origin(60, 12);
-  g.driver.Keys("*.txt", kLater).Click(o.x + 50, o.y + 4);  // "~W~ild*"
-  ASSERT_TRUE(InterimFileName("*.*", "?Data", 0x0011, value, ctx));
-  EXPECT_EQ(value.view(), "C:\\*.TXT");  // expanded; the root stays
 }
 
 }  // namespace

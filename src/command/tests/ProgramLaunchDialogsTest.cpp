@@ -1,10 +1,11 @@
 // The direct-command and program-launch dialogs on a headless screen and a
-// test machine: layouts and texts, the answers of each button, the interim
-// program question (directory of the pattern, program kinds only), the file
-// button's question, and a whole launch typed through the real dialogs.
+// test machine: layouts and texts, the answers of each button, the program
+// question and the file button's question in the file selection dialog, and
+// a whole launch typed through the real dialogs.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "command/ProgramLaunch.h"
 #include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
+#include "machine/system/Security.h"
+#include "mdos/tests/SecureMachine.h"
 #include "toolkit/tests/ScreenFixture.h"
 #include "ui/ToolkitBehaviour.h"
 
@@ -155,97 +158,69 @@ TEST(ProgramParameterDialog, ALineLongerThanCanBeTypedIsKept) {
   EXPECT_EQ(line.view(), before);
 }
 
-TEST(AskProgramFileInterim, NamesAreTakenInThePatternsDirectory) {
-  struct TCase {
-    const char* typed;
-    bool result;
-    const char* path;
-    const char* message;  // start of the message shown before Esc, when the name is refused
-  };
-  const TCase cases[] = {
-      {"print.cmd", true, "C:\\OSUTILS\\PRINT.CMD", nullptr},
-      {"MORE.COM", true, "C:\\OSUTILS\\MORE.COM", nullptr},
-      {"print.cmd;pw", true, "C:\\OSUTILS\\PRINT.CMD;PW", nullptr},  // the file password stays
-      {"C:\\BIN\\OTHER.EXE", true, "C:\\BIN\\OTHER.EXE", nullptr},
-      {"\\BIN\\OTHER.EXE", true, "C:\\BIN\\OTHER.EXE", nullptr},
-      {"readme.txt", false, "", "Please choose a .CMD, .COM"},
-      {"gone.exe", false, "", "Program file not found."},
-      {"*.exe", false, "", "Please type one file name"},
-      {"", false, "", "Please type a program name."},
-      {"Q:\\X.EXE", false, "", "Invalid drive or directory."},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TMachineScreen t;
-    const TPoint o = Origin(60, 12);
-    bool listed = false;
-    bool refused = false;
-    t.d.Call([&] {
-         listed = t.d.Text(o.x + 3, o.y + 5, 24) == "Programs in C:\\OSUTILS\\:" &&
-                  t.d.Text(o.x + 3, o.y + 6, 27) == "MORE.COM PRINT.CMD TOOL.EXE";
-       }, kLater)
-        .Keys(c.typed)
-        .Key(kbEnter);
-    if (c.message != nullptr) {
-      t.d.Call([&] { refused = t.d.Contains(c.message); }, 40).Key(kbEnter, 5).Key(kbEsc, 40);
-    }
-    std::string path = "before";
-    EXPECT_EQ(command::AskProgramFileInterim("C:\\OSUTILS\\*.C__", "^[F9] Execute Command",
-                                             "Select ~P~rogram file", path),
-              c.result);
-    EXPECT_EQ(path, c.result ? c.path : "before");
-    EXPECT_TRUE(listed);
-    if (c.message != nullptr) {
-      EXPECT_TRUE(refused);
-    }
-  }
-}
+// The file selection dialog of a program launch stands at column 22 of the
+// 80 x 23 desktop below the menu bar.
+constexpr int kFileDialogX = 22;
+constexpr int kFileDialogY = 1;
+// Looks come after the 10-tick pause of the first scan's please-wait window.
+constexpr unsigned kShown = 20;
 
-TEST(AskProgramFileInterim, WithoutADirectoryTheCurrentOneIsUsed) {
-  TMachineScreen t;
-  machine::Dos_ChDir("C:\\OSUTILS");
-  const TPoint o = Origin(60, 12);
-  bool listed = false;
-  t.d.Call([&] { listed = t.d.Text(o.x + 3, o.y + 5, 30) == "Programs in current directory:"; }, kLater)
-      .Keys("tool.exe")
-      .Key(kbEnter);
-  std::string path;
-  ASSERT_TRUE(command::AskProgramFileInterim("*.C__", "^[F9] Execute Command", "Select ~P~rogram file", path));
-  EXPECT_EQ(path, "C:\\OSUTILS\\TOOL.EXE");
-  EXPECT_TRUE(listed);
-}
-
-TEST(ProgramFileParameter, NamesRelativeToTheCurrentDirectory) {
+TEST(SelectProgramFile, TheProgramFilesAreListedAndOneIsTaken) {
   struct TCase {
     const char* what;
-    std::function<void(THeadlessDriver&, TPoint)> script;
+    std::function<void(THeadlessDriver&)> script;
     bool result;
-    const char* name;
+    const char* path;
   };
   const TCase cases[] = {
-      {"relative", [](THeadlessDriver& d, TPoint) { d.Keys("a.txt", kLater).Key(kbEnter); }, true, "A.TXT"},
-      {"other directory", [](THeadlessDriver& d, TPoint) { d.Keys("\\bin\\other.exe", kLater).Key(kbEnter); }, true,
+      {"typed", [](THeadlessDriver& d) { d.Keys("print.cmd", kLater).Key(kbEnter); }, true, "C:\\OSUTILS\\PRINT.CMD"},
+      // The list: MORE.COM, PRINT.CMD, TOOL.EXE; the third is taken.
+      {"browsed", [](THeadlessDriver& d) { d.Key(kbTab, kLater).Key(kbDown, kLater).Key(kbDown, kLater).Key(kbEnter, kLater); }, true,
+       "C:\\OSUTILS\\TOOL.EXE"},
+      {"elsewhere", [](THeadlessDriver& d) { d.Keys("\\bin\\other.exe", kLater).Key(kbEnter); }, true,
        "C:\\BIN\\OTHER.EXE"},
-      {"password", [](THeadlessDriver& d, TPoint) { d.Keys("b.txt;pw", kLater).Key(kbEnter); }, true, "B.TXT;PW"},
-      // The list-file button (second of the column) puts "@" in front.
-      {"list file", [](THeadlessDriver& d, TPoint o) { d.Keys("list.lis", kLater).Click(o.x + 50, o.y + 4); }, true,
-       "@LIST.LIS"},
-      {"cancel", [](THeadlessDriver& d, TPoint) { d.Keys("a.txt", kLater).Key(kbEsc); }, false, "before"},
+      {"cancel", [](THeadlessDriver& d) { d.Keys("print.cmd", kLater).Key(kbEsc); }, false, "before"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TMachineScreen t;
-    const TPoint o = Origin(60, 12);
-    bool titled = false;
-    t.d.Call([&] { titled = t.d.Row(o.y).find("Filename for ED") != std::string::npos && t.d.Contains("N ED"); });
-    c.script(t.d, o);
-    std::string name = "before";
-    EXPECT_EQ(command::ProgramFileParameter("*.*", "Filename for ED", "ED", command::kParameterFileOptions,
-                                            "C:\\WORK", name),
+    bool listed = false;
+    t.d.Call([&] {
+      listed = t.d.Row(kFileDialogY).find("^[F9] Execute Command") != std::string::npos &&
+               t.d.Contains("Select Program file") && t.d.Contains("MORE.COM") && t.d.Contains("PRINT.CMD") &&
+               t.d.Contains("TOOL.EXE") && !t.d.Contains("README.TXT") && t.d.Contains("C:\\OSUTILS\\*.C__");
+    }, kShown);
+    c.script(t.d);
+    std::string path = "before";
+    EXPECT_EQ(command::SelectProgramFile("C:\\OSUTILS\\*.C__", "^[F9] Execute Command", "Select ~P~rogram file",
+                                         command::kProgramFileOptions, path),
               c.result);
-    EXPECT_EQ(name, c.name);
-    EXPECT_TRUE(titled);
+    EXPECT_EQ(path, c.path);
+    EXPECT_TRUE(listed);
   }
+}
+
+// Help shows the program-file help window and comes back to the list.
+TEST(SelectProgramFile, HelpShowsTheProgramFileHelp) {
+  TMachineScreen t;
+  bool help = false;
+  bool back = false;
+  // Help is the third button of OK, Cancel, Help: rows 9-10 of the dialog.
+  t.d.Click(kFileDialogX + 40, kFileDialogY + 9, kLater)
+      .Call([&] {
+        help = t.d.Contains("Select program file") && t.d.Contains("unique to ZELK2, it selects .CMD, .COM, and") &&
+               t.d.Contains("ask you to enter a password.");
+      })
+      .Key(kbEnter)
+      .Call([&] { back = !t.d.Contains("unique to ZELK2"); }, kGap)
+      .Key(kbDown, kLater)  // the list has the focus again: MORE.COM, then PRINT.CMD
+      .Key(kbEnter, kLater);
+  std::string path;
+  ASSERT_TRUE(command::SelectProgramFile("C:\\OSUTILS\\*.C__", "^[F9] Execute Command", "Select ~P~rogram file",
+                                         command::kProgramFileOptions, path));
+  EXPECT_TRUE(help);
+  EXPECT_TRUE(back);
+  EXPECT_EQ(path, "C:\\OSUTILS\\PRINT.CMD");
 }
 
 // The flow with the program's own dialogs; only the hand-over is caught.
@@ -309,6 +284,58 @@ TEST(DirectCommand, ThroughTheDialog) {
   TScreenLaunch empty;
   EXPECT_EQ(command::DirectCommand(empty), command::TLaunchResult::Cancelled);
   EXPECT_FALSE(empty.handedOver);
+}
+
+// With file security: the protected program and a protected file chosen
+// with the File button are asked for their passwords; the batch keeps them,
+// the typed echo line shows ******** in their place.
+TEST(RunProgram, PasswordsOfTheProgramAndOfAChosenFileTravelToTheBatch) {
+  machine::TTestMachine m;
+  ASSERT_NO_FATAL_FAILURE(mdos::testing::UseSecurity(m, 1, 5, 0x0000, {{1, 5, "CLERK", "SALES"}}));
+  auto secure = [&](const std::string& rel, std::uint16_t password) {
+    ASSERT_TRUE(m.WriteFile('C', rel, "x"));
+    ASSERT_EQ(machine::WriteFileSecurity(m.Drive('C') + "/" + rel, {2, 2, 0, password}), 0) << rel;
+  };
+  ASSERT_NO_FATAL_FAILURE(secure("OSUTILS/SAFE.EXE", machine::PasswordWord("KEY")));
+  ASSERT_NO_FATAL_FAILURE(secure("OSUTILS/PLAIN.EXE", 0));
+  ASSERT_NO_FATAL_FAILURE(secure("WORK/A.TXT", 0));
+  ASSERT_NO_FATAL_FAILURE(secure("WORK/B.TXT", machine::PasswordWord("PW")));
+  ASSERT_NO_FATAL_FAILURE(mdos::testing::StartProgramOsLayer(m));
+  ASSERT_EQ(machine::Dos_ChDir("C:\\WORK"), 0);
+  TScreenFixture screen;
+  ui::InstallToolkitBehaviour();
+  THeadlessDriver& d = screen.driver;
+  std::vector<std::string> prompts;
+  auto look = [&] {
+    for (const char* p : {"Password for SAFE.EXE", "Password for B.TXT", "Password for A.TXT"}) {
+      if (d.Contains(p)) prompts.push_back(p);
+    }
+  };
+  d.Keys("safe.exe", kShown)
+      .Key(kbEnter)
+      .Call(look, kGap)
+      .Keys("key", kLater)
+      .Key(kbEnter)
+      .Keys("/X", kGap)
+      .Key(kbAltF)
+      .Keys("a.txt", kShown)
+      .Key(kbEnter)
+      .Call(look, kGap)
+      .Key(kbAltF)
+      .Keys("b.txt", kShown)
+      .Key(kbEnter)
+      .Call(look, kGap)
+      .Keys("pw", kLater)
+      .Key(kbEnter)
+      .Key(kbEnter, kGap);
+  TScreenLaunch s;
+  EXPECT_EQ(command::RunProgram(s), command::TLaunchResult::HandedOver);
+  mdos::Os() = mdos::TOsState{};
+  ASSERT_TRUE(s.handedOver);
+  EXPECT_EQ(prompts, (std::vector<std::string>{"Password for SAFE.EXE", "Password for B.TXT"}));
+  EXPECT_EQ(s.handedOver->echoLine, "C>C:\\OSUTILS\\SAFE.EXE;******** /X A.TXT B.TXT;********");
+  EXPECT_NE(s.handedOver->batch.find("\r\nC:\\OSUTILS\\SAFE.EXE;KEY /X A.TXT B.TXT;PW\r\n"), std::string::npos)
+      << s.handedOver->batch;
 }
 
 }  // namespace

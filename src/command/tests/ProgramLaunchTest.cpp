@@ -85,22 +85,23 @@ TEST(ProgramLaunch, ParameterLineAndEchoLines) {
   struct TCase {
     const char* path;
     const char* params;
-    std::vector<std::string> secrets;
     const char* echo;
   };
   const TCase cases[] = {
-      {"D:\\OSUTILS\\PRINT.CMD", "", {}, "C>D:\\OSUTILS\\PRINT.CMD"},
-      {"D:\\OSUTILS\\PRINT.CMD", "/X A.TXT", {}, "C>D:\\OSUTILS\\PRINT.CMD /X A.TXT"},
-      {"D:\\SAFE\\RUN.EXE;KEY", "/Q", {}, "C>D:\\SAFE\\RUN.EXE;******** /Q"},
-      {"D:\\SAFE;DPW\\RUN.EXE", "", {}, "C>D:\\SAFE;********\\RUN.EXE"},
-      // Passwords of chosen files are not typed onto the screen either.
-      {"C:\\ED.EXE", "/X A.TXT;PW B.TXT", {"A.TXT;PW"}, "C>C:\\ED.EXE /X A.TXT;******** B.TXT"},
-      {"C:\\ED.EXE", "A.TXT;PW A.TXT;PW", {"A.TXT;PW", "A.TXT;PW"}, "C>C:\\ED.EXE A.TXT;******** A.TXT;********"},
-      {"C:\\ED.EXE", "/Y", {"A.TXT;PW"}, "C>C:\\ED.EXE /Y"},  // removed again in the dialog
-      {"C:\\ED.EXE", "/A;B", {}, "C>C:\\ED.EXE /A;B"},    // a typed ";" is the user's own
+      {"D:\\OSUTILS\\PRINT.CMD", "", "C>D:\\OSUTILS\\PRINT.CMD"},
+      {"D:\\OSUTILS\\PRINT.CMD", "/X A.TXT", "C>D:\\OSUTILS\\PRINT.CMD /X A.TXT"},
+      {"D:\\SAFE\\RUN.EXE;KEY", "/Q", "C>D:\\SAFE\\RUN.EXE;******** /Q"},
+      {"D:\\SAFE;DPW\\RUN.EXE", "", "C>D:\\SAFE;********\\RUN.EXE"},
+      {"D:\\SAFE;DPW\\RUN.EXE;KEY", "", "C>D:\\SAFE;********\\RUN.EXE;********"},
+      // No password of a parameter is typed onto the screen either, chosen
+      // or typed, word by word.
+      {"C:\\ED.EXE", "/X A.TXT;PW B.TXT", "C>C:\\ED.EXE /X A.TXT;******** B.TXT"},
+      {"C:\\ED.EXE", "A.TXT;PW  A.TXT;PW", "C>C:\\ED.EXE A.TXT;********  A.TXT;********"},
+      {"C:\\ED.EXE;E", "D;X\\F.TXT;Y /A;B", "C>C:\\ED.EXE;******** D;********\\F.TXT;******** /A;********"},
+      {"C:\\ED.EXE", "/Y ;", "C>C:\\ED.EXE /Y ;********"},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(command::ProgramEchoLine("C:\\MENU", c.path, c.params, c.secrets), c.echo) << c.params;
+    EXPECT_EQ(command::ProgramEchoLine("C:\\MENU", c.path, c.params), c.echo) << c.params;
   }
 }
 
