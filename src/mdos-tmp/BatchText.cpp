@@ -233,6 +233,12 @@ TCommandWord SplitCommandWord(std::string_view line) {
     if (s[e] == '"') quoted = !quoted;
     ++e;
   }
+  // "NAME;password": the password of a protected program file belongs to
+  // the name, up to the next blank or switch.
+  if (e + 1 < s.size() && s[e] == ';' && !EndsProgramName(s[e + 1])) {
+    ++e;
+    while (e < s.size() && !EndsProgramName(s[e])) ++e;
+  }
   r.word = UpperText(s.substr(0, e));
   std::erase(r.word, '"');
   r.tail = std::string(s.substr(e));

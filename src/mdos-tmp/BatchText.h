@@ -52,7 +52,7 @@ bool ParseCommandLine(std::string_view line, std::vector<TSimpleCommand>& out);
 // character that cannot be part of a name ("ECHO." gives ECHO and "."),
 // an external program's name at a blank, "/", ",", ";", "=" or "+".
 struct TCommandWord {
-  std::string word;        // upper case; "" for an empty line
+  std::string word;        // upper case, with a ";password" kept; "" for an empty line
   std::string tail;        // the rest, starting right after the word
   bool internal = false;
   bool driveChange = false;  // the line is just "X:"

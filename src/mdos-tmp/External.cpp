@@ -9,8 +9,15 @@ using namespace detail;
 
 // ---- external commands --------------------------------------------------------
 
-bool TCommandProcessor::Resolve(const std::string& word, std::string& found) {
+bool TCommandProcessor::Resolve(const std::string& typed, std::string& found) {
   static constexpr const char* kExts[] = {"BAT", "CMD", "COM", "EXE"};
+  // The password of a protected program file travels with the found name.
+  std::string word = typed;
+  std::string password;
+  if (std::size_t semi = word.find(';'); semi != std::string::npos && word.find('\\', semi) == std::string::npos) {
+    password = word.substr(semi);
+    word.resize(semi);
+  }
   std::string base = LastPart(word);
   std::string dir = DirPart(word);
   if (base.empty()) return false;
@@ -44,7 +51,7 @@ bool TCommandProcessor::Resolve(const std::string& word, std::string& found) {
       std::uint8_t attr = 0;
       if (host_.GetAttr(p, attr) == 0 && !(attr & kAttrDir)) {
         if (host_.ExpandPath(p, found) != 0) found = p;
-        found = UpperText(found);
+        found = UpperText(found) + password;
         return true;
       }
     }
@@ -58,7 +65,7 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
     Line("Bad command or file name");
     return;
   }
-  if (found.ends_with(".BAT")) {
+  if (found.substr(0, found.find(';')).ends_with(".BAT")) {
     TFrame f;
     if (!LoadFrame(found, word, tail, f)) {
       Line("Batch file missing");
@@ -115,6 +122,8 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
     Line("File creation error - " + UpperText(req.stdoutPath));
   else if (err == kRunNotFound)
     Line("Bad command or file name");
+  else if (err == kRunBadPassword)
+    Line("Invalid password - " + LastPart(found.substr(0, found.find(';'))));
   else if (err != 0)
     Line("Cannot execute " + LastPart(found));
   if (err != 0) return;

@@ -396,6 +396,13 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   exitCode = 0;
   std::string program;
   if (machine::Dos_HostPath(req.program, program) != 0) return kRunNotFound;
+  // Starting a program reads its file: a protected one needs its password
+  // (given after ";" in the name) and the read right.
+  std::uint16_t handle = 0;
+  if (std::uint16_t rc = machine::Dos_Open(req.program, machine::kOpenRead, handle)) {
+    return rc == machine::kErrInvalidPassword ? kRunBadPassword : rc == 5 ? kRunNotExecutable : kRunNotFound;
+  }
+  machine::Dos_Close(handle);
   std::vector<std::string> argv;
   argv.push_back(program);
   for (const TProgramArg& a : req.args) {

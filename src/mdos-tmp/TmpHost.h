@@ -40,6 +40,7 @@ struct TRunRequest {
 enum : std::uint16_t {
   kRunNotFound = 2,          // no such program file
   kRunNotExecutable = 5,     // the file is no program the host can start
+  kRunBadPassword = 86,      // a protected program without its right password
   kRunNoInput = 0x100,       // the "<" file cannot be read
   kRunNoOutput = 0x101,      // the ">" file cannot be made
 };

@@ -107,6 +107,11 @@ TEST(BatchText, FindsTheCommandWord) {
       {"nano c:\\docs\\a.txt", "NANO", " c:\\docs\\a.txt", false, false},
       {"C:\\ZELK\\EDIT.BAT x", "C:\\ZELK\\EDIT.BAT", " x", false, false},
       {"FORMAT/Q", "FORMAT", "/Q", false, false},
+      // A program's password stays with its name; a lone ";" separates.
+      {"C:\\OS\\SAFE.EXE;key /x a;b", "C:\\OS\\SAFE.EXE;KEY", " /x a;b", false, false},
+      {"safe;pw/Q", "SAFE;PW", "/Q", false, false},
+      {"tool; x", "TOOL", "; x", false, false},
+      {"tool;", "TOOL", ";", false, false},
       {"", "", "", false, false},
   };
   for (const Case& c : cases) {

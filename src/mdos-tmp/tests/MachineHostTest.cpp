@@ -2,12 +2,15 @@
 // the drives, programs started as host processes.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "machine/TestMachine.h"
+#include "machine/system/Security.h"
 #include "mdos-tmp/CommandProcessor.h"
 #include "mdos-tmp/MachineHost.h"
 
@@ -86,6 +89,29 @@ TEST_F(MachineHostTest, AMissingOrBrokenProgramIsReported) {
   req.stdinPath = "";
   req.stdoutPath = "C:\\NODIR\\OUT.TXT";
   EXPECT_EQ(host.Run(req, code), kRunNoOutput);
+}
+
+// With file security a protected program starts only with its password
+// after ";" in its name; the password goes to no argument.
+TEST_F(MachineHostTest, AProtectedProgramRunsWithItsPasswordOnly) {
+  const passwd* pw = getpwuid(geteuid());
+  m.cfg.security = true;
+  m.cfg.users = {machine::TUserConfig{pw ? pw->pw_name : "", 5, 1, 0}};
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  ASSERT_EQ(machine::WriteFileSecurity(m.Drive('C') + "/bin/prog", {2, 2, 0, machine::PasswordWord("KEY")}), 0);
+  ASSERT_TRUE(m.WriteFile('C', "t.bat",
+                          "@ECHO OFF\r\nPROG A > C:\\NONE.TXT\r\nPROG;WRONG A > C:\\WRONG.TXT\r\n"
+                          "C:\\BIN\\PROG.EXE;key B;x /Q > C:\\OUT.TXT\r\n"));
+  ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
+  EXPECT_EQ(p.ErrorLevel(), 7);
+  const std::string c = m.Drive('C');
+  EXPECT_EQ(ReadHost(c + "/none.txt"), "<missing>");
+  EXPECT_EQ(ReadHost(c + "/wrong.txt"), "<missing>");
+  EXPECT_EQ(ReadHost(c + "/out.txt").substr(0, 17), "arg1=B;x\narg2=/Q\n");
+  TRunRequest req;
+  int code = -1;
+  req.program = "C:\\BIN\\PROG.EXE";
+  EXPECT_EQ(host.Run(req, code), kRunBadPassword);
 }
 
 }  // namespace
