@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "machine/Cp437.h"
+#include "machine/bios/Console.h"
 
 namespace toolkit {
 
@@ -24,8 +25,6 @@ namespace toolkit {
 // TScreenEncoder
 // ===========================================================================
 namespace {
-
-constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
 
 // Monochrome rendering flags.
 enum : int { kMonoBold = 1, kMonoUnderline = 2, kMonoReverse = 4 };
@@ -47,23 +46,28 @@ void AppendCsi(std::string& out, int n, char f) {
   out += f;
 }
 
-std::string Utf8Of(std::uint8_t ch) {
-  std::string s;
-  machine::AppendUtf8(s, machine::Cp437ToUnicode(ch));
-  return s;
-}
-
-const std::array<std::string, 256>& GlyphTable() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = Utf8Of(static_cast<std::uint8_t>(i));
-    t[0] = " ";
-    return t;
-  }();
-  return table;
+// Whether a terminfo reset also switches the character set back (vt100's
+// sgr0 ends with SI): the line-drawing state is unknown afterwards.
+bool ResetTouchesCharset(const std::string& sgr0) {
+  return sgr0.find('\x0f') != std::string::npos || sgr0.find("\x1b(B") != std::string::npos;
 }
 
 }  // namespace
+
+TTermCaps TTermCaps::Of(const machine::TTermProfile& profile, bool monochrome) {
+  TTermCaps caps;
+  caps.term = profile;
+  caps.rep = profile.rep;
+  caps.bce = profile.bce;
+  caps.hpa = profile.hpa;
+  caps.vpa = profile.vpa;
+  caps.noLastCell = profile.found && profile.rmam.empty() && !profile.xenl;
+  caps.cursorShape = !profile.setCursorShape.empty();
+  if (!profile.civis.empty()) caps.hideCursor = profile.civis;
+  if (!profile.cnorm.empty()) caps.showCursor = profile.cnorm;
+  caps.monochrome = monochrome || profile.colours < 8;
+  return caps;
+}
 
 void TScreenEncoder::Configure(const TTermCaps& caps, int termColumns, int termRows) {
   caps_ = caps;
@@ -84,6 +88,12 @@ std::uint16_t TScreenEncoder::Visual(const TScreenCell& c) const {
   if (ch == 0 || ch == 0xFF) ch = ' ';
   std::uint8_t attr = c.attr;
   if (!caps_.monochrome) {
+    if (!caps_.term.brightBackground && (attr & 0x80)) {
+      // No bright backgrounds: the dark one, with a foreground that stays
+      // visible on it.
+      attr &= 0x7F;
+      if ((attr & 0x07) == (attr >> 4) && !(attr & 0x08)) attr |= 0x08;
+    }
     if (ch == ' ') attr &= 0xF0;  // a blank shows only its background
     return static_cast<std::uint16_t>(ch << 8 | attr);
   }
@@ -122,7 +132,7 @@ void TScreenEncoder::Move(TState& s, int x, int y, std::string& out) const {
     } else {
       AppendCsi(vert[nv++], -dy, 'A');
     }
-    AppendCsi(vert[nv++], y + 1, 'd');
+    if (caps_.vpa) AppendCsi(vert[nv++], y + 1, 'd');
     std::array<std::string, 5> horiz;
     std::size_t nh = 0;
     if (s.xKnown) {
@@ -139,7 +149,7 @@ void TScreenEncoder::Move(TState& s, int x, int y, std::string& out) const {
     horiz[nh] = "\r";
     if (x > 0) AppendCsi(horiz[nh], x, 'C');
     ++nh;
-    AppendCsi(horiz[nh++], x + 1, 'G');
+    if (caps_.hpa) AppendCsi(horiz[nh++], x + 1, 'G');
     for (std::size_t v = 0; v < nv; ++v) {
       for (std::size_t h = 0; h < nh; ++h) {
         if (vert[v].size() + horiz[h].size() < best.size()) best = vert[v] + horiz[h];
@@ -152,37 +162,75 @@ void TScreenEncoder::Move(TState& s, int x, int y, std::string& out) const {
   s.xKnown = true;
 }
 
+void TScreenEncoder::SetColour(TState& s, int fg, int bg, bool blank, std::string& out) const {
+  const machine::TTermProfile& t = caps_.term;
+  // With 8 colours a bright foreground is the dark one in bold; a blank
+  // keeps the boldness it finds.
+  const bool eight = t.colours < 16;
+  const int fgOut = eight ? (fg & 7) : fg;
+  const int wantBold = !eight ? 0 : blank ? (s.bold == 1 ? 1 : 0) : (fg >= 8 ? 1 : 0);
+  const bool boldOff = eight && wantBold == 0 && s.bold != 0;  // a reset, which forgets the colours
+  const bool boldOn = eight && wantBold == 1 && s.bold != 1;
+  const bool needFg = (!blank && s.fg != fgOut) || boldOff;
+  const bool needBg = s.bg != bg || boldOff;
+  if (!needFg && !needBg && !boldOn) return;
+  const auto fi = static_cast<std::size_t>(fgOut), bi = static_cast<std::size_t>(bg);
+  if (!t.sgrFg[0].empty()) {
+    // Plain SGR: one sequence for everything.
+    out += "\x1b[";
+    bool first = true;
+    auto add = [&](const std::string& p) {
+      if (!first) out += ';';
+      out += p;
+      first = false;
+    };
+    if (boldOff) add("0");
+    if (boldOn) add("1");
+    if (needFg) add(t.sgrFg[fi]);
+    if (needBg) add(t.sgrBg[bi]);
+    out += 'm';
+  } else {
+    if (boldOff) {
+      out += t.sgr0;
+      if (ResetTouchesCharset(t.sgr0)) s.acs = -1;
+    }
+    if (boldOn) out += t.bold;
+    if (needFg) out += t.fg[fi];
+    if (needBg) out += t.bg[bi];
+  }
+  if (needFg) s.fg = fgOut;
+  if (needBg) s.bg = bg;
+  if (eight) s.bold = wantBold;
+}
+
 void TScreenEncoder::SetAttr(TState& s, std::uint16_t vis, std::string& out) const {
   const bool blank = (vis >> 8) == ' ';
   const int attr = vis & 0xFF;
   if (!caps_.monochrome) {
-    const int fg = attr & 15, bg = attr >> 4;
-    const bool needFg = !blank && s.fg != fg;
-    const bool needBg = s.bg != bg;
-    if (!needFg && !needBg) return;
-    out += "\x1b[";
-    if (needFg) {
-      AppendNum(out, (fg < 8 ? 30 : 90) + kAnsiOfPc[static_cast<std::size_t>(fg & 7)]);
-      s.fg = fg;
-    }
-    if (needFg && needBg) out += ';';
-    if (needBg) {
-      AppendNum(out, (bg < 8 ? 40 : 100) + kAnsiOfPc[static_cast<std::size_t>(bg & 7)]);
-      s.bg = bg;
-    }
-    out += 'm';
+    SetColour(s, attr & 15, attr >> 4, blank, out);
     return;
   }
+  const machine::TTermProfile& t = caps_.term;
   int want = attr;
   if (blank && s.mono >= 0) want = (want & ~kMonoBold) | (s.mono & kMonoBold);
   if (s.mono == want) return;
+  if (!t.ansiAttributes) {
+    // Attributes only as the terminal names them: reset, then set each.
+    out += t.sgr0;
+    if (ResetTouchesCharset(t.sgr0)) s.acs = -1;
+    if (want & kMonoBold) out += t.bold;
+    if (want & kMonoUnderline) out += t.underline;
+    if (want & kMonoReverse) out += t.reverse;
+    s.mono = want;
+    return;
+  }
   std::string reset = "\x1b[";
   if (want != 0) reset += '0';
   if (want & kMonoBold) reset += ";1";
   if (want & kMonoUnderline) reset += ";4";
   if (want & kMonoReverse) reset += ";7";
   reset += 'm';
-  if (s.mono >= 0) {
+  if (s.mono >= 0 && t.ecmaResets) {
     std::string inc = "\x1b[";
     auto add = [&](const char* code) {
       if (inc.size() > 2) inc += ';';
@@ -199,6 +247,12 @@ void TScreenEncoder::SetAttr(TState& s, std::uint16_t vis, std::string& out) con
   s.mono = want;
 }
 
+void TScreenEncoder::SetLineDrawing(TState& s, bool on, std::string& out) const {
+  if (s.acs == static_cast<int>(on) || caps_.term.smacs.empty() || caps_.term.charset == machine::TCharset::Utf8) return;
+  out += on ? caps_.term.smacs : caps_.term.rmacs;
+  s.acs = on ? 1 : 0;
+}
+
 void TScreenEncoder::Advance(TState& s, int n) const {
   s.cx += n;
   if (s.cx >= termCols_) {
@@ -209,7 +263,8 @@ void TScreenEncoder::Advance(TState& s, int n) const {
 }
 
 void TScreenEncoder::EmitCells(TState& s, int, int x0, int x1, const std::uint16_t* vis, std::string& out) const {
-  const auto& glyphs = GlyphTable();
+  const auto& glyphs = caps_.term.glyph;
+  const auto& acs = caps_.term.acs;
   int i = x0;
   while (i < x1) {
     int j = i + 1;
@@ -224,6 +279,10 @@ void TScreenEncoder::EmitCells(TState& s, int, int x0, int x1, const std::uint16
       continue;
     }
     const std::string& g = glyphs[v >> 8];
+    if (acs[v >> 8])
+      SetLineDrawing(s, true, out);
+    else if ((v >> 8) != ' ')
+      SetLineDrawing(s, false, out);  // the set would show letters as lines
     out += g;
     if (n > 1) {
       const int more = n - 1;
@@ -231,7 +290,7 @@ void TScreenEncoder::EmitCells(TState& s, int, int x0, int x1, const std::uint16
       const std::size_t rep = more < 10 ? 4 : more < 100 ? 5 : 6;  // CSI n b
       // Only ASCII is repeated: tmux, for one, ignores a repeat of a UTF-8
       // character even where the terminal type claims the capability.
-      const bool ascii = (v >> 8) >= 0x20 && (v >> 8) < 0x7F;
+      const bool ascii = (v >> 8) >= 0x20 && (v >> 8) < 0x7F && !acs[v >> 8];
       if (caps_.rep && ascii && rep < plain) {
         AppendCsi(out, more, 'b');
       } else {
@@ -525,17 +584,6 @@ std::int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// What terminfo says about the terminal (filled at the end of this file,
-// where the terminfo header with its many macros is included).
-struct TTerminfo {
-  bool found = false;
-  std::string smcup, rmcup, smkx, rmkx, civis, cnorm, smam, rmam, cup, setCursorShape, resetCursorShape;
-  bool rep = false, bce = false, xenl = false, mouse = false;
-  int colors = -1;
-  std::vector<std::pair<std::string, std::uint16_t>> keys;  // sequence, key code
-  std::vector<std::pair<std::string, std::uint16_t>> shiftedKeys;
-};
-TTerminfo LoadTerminfo(int fd);
 
 }  // namespace
 
@@ -569,24 +617,15 @@ bool TTerminalDriver::Start(std::string& error) {
     error = std::string("Cannot read the terminal settings: ") + std::strerror(errno);
     return false;
   }
-  const TTerminfo ti = LoadTerminfo(out);
-  if (ti.found && ti.cup.empty()) {
+  const machine::TTermProfile& ti = machine::TerminalProfile();
+  if (ti.found && !ti.cup) {
     error = "This terminal cannot position the cursor (TERM names a terminal without cursor addressing).";
     return false;
   }
 
-  TTermCaps caps;
-  caps.rep = ti.found ? ti.rep : true;
-  caps.bce = ti.found ? ti.bce : true;
-  caps.noLastCell = ti.found && ti.rmam.empty() && !ti.xenl;
-  caps.cursorShape = !ti.setCursorShape.empty();
-  if (ti.found && !ti.civis.empty()) caps.hideCursor = ti.civis;
-  if (ti.found && !ti.cnorm.empty()) caps.showCursor = ti.cnorm;
-  switch (options_.colour) {
-    case TTerminalOptions::TColour::Colour: caps.monochrome = false; break;
-    case TTerminalOptions::TColour::Monochrome: caps.monochrome = true; break;
-    case TTerminalOptions::TColour::Auto: caps.monochrome = ti.found && ti.colors < 8; break;
-  }
+  // A terminal without colours gets the monochrome rendering whatever the machine says.
+  const TTermCaps caps = TTermCaps::Of(ti, options_.colour == TTerminalOptions::TColour::Monochrome);
+  alternateScreen_ = ti.AlternateScreen();
   // Key sequences of this terminal that the built-in rules read otherwise.
   for (const auto& [seq, code] : ti.keys) {
     machine::TKeyDecoder probe;
@@ -602,14 +641,23 @@ bool TTerminalDriver::Start(std::string& error) {
     const bool same = probe.Next(k) == machine::TKeyDecoder::TResult::Event && k.keyCode == code && !probe.HasPending();
     if (!same) decoder_.AddSequence(seq, code, machine::kShiftLeft);
   }
+  int kbType = 0;
+  linuxConsole_ = ::ioctl(in, KDGKBTYPE, &kbType) == 0;
+  machine::TKeyDecoder::TOptions keyOptions;
+  keyOptions.utf8 = ti.charset == machine::TCharset::Utf8;
+  // The Linux console itself has Alt; a terminal without it (or without
+  // function keys) gets Esc + digit and Esc + letter.
+  keyOptions.escapePrefix = ti.EscapePrefixKeys() && !linuxConsole_;
+  decoder_.SetOptions(keyOptions);
 
-  const bool xtermLike = !ti.found || ti.mouse;
+  const bool xtermLike = ti.mouse;
   const std::string mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
   const std::string mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
   enter_.clear();
-  enter_ += ti.found ? ti.smcup : std::string("\x1b[?1049h");
-  enter_ += ti.found ? ti.rmam : std::string("\x1b[?7l");
-  enter_ += ti.found ? ti.smkx : std::string("\x1b[?1h\x1b=");
+  enter_ += ti.smcup;
+  enter_ += ti.rmam;
+  enter_ += ti.smkx;
+  enter_ += ti.enacs;
   enter_ += caps.hideCursor;
   if (options_.mouse && xtermLike) enter_ += mouseOn;
   if (xtermLike) {
@@ -619,16 +667,17 @@ bool TTerminalDriver::Start(std::string& error) {
   enter_ += "\x1b[0m\x1b[H\x1b[2J";
   leave_.clear();
   leave_ += "\x1b[0m";
+  leave_ += ti.rmacs;
   if (options_.mouse && xtermLike) leave_ += mouseOff;
   if (xtermLike) leave_ += "\x1b[?2004l\x1b[>4m";
   if (caps.cursorShape) leave_ += ti.resetCursorShape;
-  leave_ += ti.found ? ti.rmkx : std::string("\x1b[?1l\x1b>");
-  leave_ += ti.found ? ti.smam : std::string("\x1b[?7h");
+  leave_ += ti.rmkx;
+  leave_ += ti.smam;
   leave_ += caps.showCursor;
-  if (ti.found && ti.rmcup.empty())
+  if (ti.rmcup.empty())
     leave_ += "\x1b[H\x1b[2J";  // no alternate screen: leave a clean one
   else
-    leave_ += ti.found ? ti.rmcup : std::string("\x1b[?1049l");
+    leave_ += ti.rmcup;
   if (enter_.size() > sizeof gTerm.enter || leave_.size() > sizeof gTerm.leave) {
     error = "The terminal's set-up sequences are too long.";
     return false;
@@ -655,9 +704,6 @@ bool TTerminalDriver::Start(std::string& error) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-
-  int kbType = 0;
-  linuxConsole_ = ::ioctl(in, KDGKBTYPE, &kbType) == 0;
 
   gTerm.inFd = in;
   gTerm.outFd = out;
@@ -920,7 +966,12 @@ bool TTerminalDriver::Convert(const machine::TKeyInput& in, TRawInput& out) {
         const std::uint8_t s = ShiftState() & (kfLeftShift | kfRightShift | kfCtrl | kfAlt);
         if (in.shift == 0 && s != 0) out.keyCode = machine::ApplyShift(in.keyCode, s);
         out.shiftState |= s;
+      } else if (in.shift == 0 && in.keyCode >= 'A' && in.keyCode <= 'Z') {
+        // The terminal tells no modifiers: a capital is typed with Shift,
+        // as on the PC keyboard without Caps Lock.
+        out.shiftState |= kfLeftShift;
       }
+      if (decoder_.ReportedLocks() >= 0) machine::Bios_SetReportedLocks(static_cast<std::uint8_t>(decoder_.ReportedLocks()));
       out.x = out.y = 0;
       return true;
     }
@@ -950,10 +1001,16 @@ bool TTerminalDriver::DecodeOne(TRawInput& out, bool mayExpire) {
     }
     // Undecided bytes: decide them once the escape delay has passed.
     if (pendingSinceMs_ < 0) pendingSinceMs_ = NowMs();
-    if (!mayExpire && !closed_ && NowMs() - pendingSinceMs_ < escapeDelayMs_) return false;
+    if (!mayExpire && !closed_ && NowMs() - pendingSinceMs_ < PendingDelayMs()) return false;
     pendingSinceMs_ = -1;
     if (decoder_.Expire(k) && Convert(k, out) && !TooSmall()) return true;
   }
+}
+
+int TTerminalDriver::PendingDelayMs() const {
+  // Without function keys or Alt, Esc begins a key of its own: a person
+  // types the next one, which takes longer than a terminal's sequence.
+  return decoder_.Options().escapePrefix && decoder_.PendingLoneEscape() ? kEscapePrefixDelayMs : escapeDelayMs_;
 }
 
 bool TTerminalDriver::InputPending() {
@@ -1001,7 +1058,7 @@ bool TTerminalDriver::WaitInput(TRawInput& out, int timeoutMs) {
     if (pendingSinceMs_ >= 0) {
       // An undecided ESC is decided within its delay, even past a shorter
       // time-out of the caller (waiting less would spin).
-      wait = static_cast<int>(std::max<std::int64_t>(0, escapeDelayMs_ - (now - pendingSinceMs_)));
+      wait = static_cast<int>(std::max<std::int64_t>(0, PendingDelayMs() - (now - pendingSinceMs_)));
     }
     ReadInput(wait);
   }
@@ -1030,66 +1087,3 @@ std::uint8_t TTerminalDriver::ShiftState() {
 
 }  // namespace toolkit
 
-// ===========================================================================
-// terminfo (its header defines many lower-case macros, so it comes last)
-// ===========================================================================
-#include <term.h>
-
-namespace toolkit {
-namespace {
-
-std::string Cap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
-}
-
-bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
-
-TTerminfo LoadTerminfo(int fd) {
-  TTerminfo t;
-  int err = 0;
-  if (setupterm(nullptr, fd, &err) != 0) return t;
-  t.found = true;
-  t.smcup = Cap("smcup");
-  t.rmcup = Cap("rmcup");
-  t.smkx = Cap("smkx");
-  t.rmkx = Cap("rmkx");
-  t.civis = Cap("civis");
-  t.cnorm = Cap("cnorm");
-  t.smam = Cap("smam");
-  t.rmam = Cap("rmam");
-  t.cup = Cap("cup");
-  t.setCursorShape = Cap("Ss");
-  t.resetCursorShape = Cap("Se");
-  t.rep = !Cap("rep").empty();
-  t.bce = Flag("bce");
-  t.xenl = Flag("xenl");
-  t.mouse = !Cap("kmous").empty();
-  t.colors = tigetnum(const_cast<char*>("colors"));
-  // Named keys; the shifted function keys come from the built-in rules,
-  // because terminals number them differently.
-  static const std::pair<const char*, std::uint16_t> names[] = {
-      {"kf1", 0x3B00},  {"kf2", 0x3C00},  {"kf3", 0x3D00},   {"kf4", 0x3E00},  {"kf5", 0x3F00},
-      {"kf6", 0x4000},  {"kf7", 0x4100},  {"kf8", 0x4200},   {"kf9", 0x4300},  {"kf10", 0x4400},
-      {"kf11", 0x8500}, {"kf12", 0x8600}, {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00},
-      {"kcuf1", 0x4D00}, {"khome", 0x4700}, {"kend", 0x4F00}, {"kich1", 0x5200}, {"kdch1", 0x5300},
-      {"kpp", 0x4900},  {"knp", 0x5100},  {"kcbt", 0x0F00},  {"kent", 0x000D},  {"kb2", 0x4C00},
-  };
-  for (const auto& [name, code] : names) {
-    std::string s = Cap(name);
-    if (s.size() >= 2 && s[0] == '\x1b') t.keys.emplace_back(std::move(s), code);
-  }
-  static const std::pair<const char*, std::uint16_t> shifted[] = {
-      {"kLFT", 0x4B00}, {"kRIT", 0x4D00}, {"kHOM", 0x4700}, {"kEND", 0x4F00}, {"kDC", 0x5300}, {"kIC", 0x5200},
-  };
-  for (const auto& [name, code] : shifted) {
-    std::string s = Cap(name);
-    if (s.size() >= 2 && s[0] == '\x1b') t.shiftedKeys.emplace_back(std::move(s), code);
-  }
-  del_curterm(cur_term);  // everything needed is copied
-  return t;
-}
-
-}  // namespace
-}  // namespace toolkit

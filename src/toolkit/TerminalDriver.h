@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "machine/bios/KeyDecoder.h"
+#include "machine/bios/TermProfile.h"
 #include "toolkit/Driver.h"
 
 namespace toolkit {
@@ -33,8 +34,14 @@ struct TTermCaps {
   bool monochrome = false;  // bold, underline and reverse instead of colours
   bool noLastCell = false;  // writing the bottom-right cell would scroll
   bool cursorShape = false; // CSI n SP q sets the cursor shape
+  bool hpa = true, vpa = true;  // CSI n G and CSI n d move to a column and a row
   std::string showCursor = "\x1b[?25h";
   std::string hideCursor = "\x1b[?25l";
+  // The terminal's characters, colours and attributes; by default UTF-8
+  // and the 16 colours as SGR.
+  machine::TTermProfile term = machine::LoadTermProfile(nullptr, "UTF-8");
+  // The capabilities of a terminal profile (monochrome when it has no colours).
+  static TTermCaps Of(const machine::TTermProfile& profile, bool monochrome);
 };
 
 class TScreenEncoder {
@@ -62,11 +69,15 @@ class TScreenEncoder {
     bool xKnown = false;
     int fg = -1, bg = -1;  // colour mode; -1 unknown
     int mono = -1;         // monochrome flags; -1 unknown
+    int bold = -1;         // colour mode with 8 colours: bold for bright; -1 unknown
+    int acs = -1;          // the line-drawing set is on; -1 unknown
   };
   static constexpr std::uint16_t kUnknown = 0xFFFF;
   std::uint16_t Visual(const TScreenCell& c) const;
   void Move(TState& s, int x, int y, std::string& out) const;
   void SetAttr(TState& s, std::uint16_t vis, std::string& out) const;
+  void SetColour(TState& s, int fg, int bg, bool blank, std::string& out) const;
+  void SetLineDrawing(TState& s, bool on, std::string& out) const;
   void EmitCells(TState& s, int y, int x0, int x1, const std::uint16_t* vis, std::string& out) const;
   void Advance(TState& s, int n) const;
   void EncodeRows(const TScreenBuffer& screen, std::string& out);
@@ -109,6 +120,11 @@ class TTerminalDriver : public TDisplayDriver {
 
   int Columns() const override { return 80; }
   int Rows() const override;
+  // The terminal has an alternate screen: leaving shows what it showed before.
+  bool HasAlternateScreen() const { return alternateScreen_; }
+  // How long a lone Esc waits for the key after it on terminals that take
+  // Esc + digit for the function keys.
+  static constexpr int kEscapePrefixDelayMs = 1000;
   bool IsMonochrome() const override { return encoder_.Caps().monochrome; }
   void Flush(const TScreenBuffer& screen) override;
   void SetCursor(int x, int y, bool visible, bool insertShape) override;
@@ -148,6 +164,7 @@ class TTerminalDriver : public TDisplayDriver {
   bool TakeQueued(TRawInput& out);
   bool Convert(const machine::TKeyInput& in, TRawInput& out);
   void WriteCursor();
+  int PendingDelayMs() const;
 
   TTerminalOptions options_;
   TScreenEncoder encoder_;
@@ -159,6 +176,7 @@ class TTerminalDriver : public TDisplayDriver {
   int minRows_ = 25, maxRows_ = 25;
   int escapeDelayMs_ = 40;
   bool linuxConsole_ = false;
+  bool alternateScreen_ = true;
   bool started_ = false;
   bool suspended_ = false;
   bool closed_ = false;

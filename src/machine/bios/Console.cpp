@@ -12,6 +12,7 @@
 #endif
 
 #include "machine/Cp437.h"
+#include "machine/bios/KeyDecoder.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
 #include "machine/system/Registry.h"
@@ -19,16 +20,42 @@
 namespace machine {
 
 namespace {
-// PC colour numbers (blue = 1, red = 4) to ANSI colour numbers (red = 1, blue = 4).
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string Sgr(int colour, bool background) {
-  int base = background ? (colour < 8 ? 40 : 100) : (colour < 8 ? 30 : 90);
-  return "\x1b[" + std::to_string(base + kAnsiOfPc[colour & 7]) + "m";
+const TTermProfile& DefaultProfile() {
+  static const TTermProfile profile = LoadTermProfile(nullptr, "UTF-8");
+  return profile;
 }
 }  // namespace
 
+TEscapeTranslator::TEscapeTranslator(bool colour, const TTermProfile* profile)
+    : profile_(profile != nullptr ? profile : &DefaultProfile()), colour_(colour && profile_->colours >= 8) {}
+
+void TEscapeTranslator::SetColour(int c, bool background, std::string& out) {
+  const TTermProfile& p = *profile_;
+  changed_ = true;
+  if (background) {
+    bg_ = p.brightBackground ? c : (c & 7);
+    out += p.bg[static_cast<std::size_t>(bg_)];
+    return;
+  }
+  if (p.colours >= 16) {
+    out += p.fg[static_cast<std::size_t>(c)];
+    return;
+  }
+  // 8 colours: bright is bold, and only a reset ends bold.
+  if (c >= 8 && !bold_) {
+    out += p.bold;
+    bold_ = true;
+  } else if (c < 8 && bold_) {
+    out += p.sgr0;
+    if (p.sgr0.find('\x0f') != std::string::npos || p.sgr0.find("\x1b(B") != std::string::npos) acs_ = false;
+    bold_ = false;
+    if (bg_ >= 0) out += p.bg[static_cast<std::size_t>(bg_)];
+  }
+  out += p.fg[static_cast<std::size_t>(c & 7)];
+}
+
 std::string TEscapeTranslator::Translate(std::string_view bytes) {
+  const TTermProfile& p = *profile_;
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   for (char ch : bytes) {
@@ -36,7 +63,7 @@ std::string TEscapeTranslator::Translate(std::string_view bytes) {
     switch (state_) {
       case 1:
         if (c == 'E') {
-          out += "\x1b[H\x1b[2J";
+          out += p.clear;
           state_ = 0;
         } else if (c == 'b') {
           state_ = 2;
@@ -48,10 +75,7 @@ std::string TEscapeTranslator::Translate(std::string_view bytes) {
         continue;
       case 2:
       case 3:
-        if (colour_) {
-          out += Sgr((c - '0') & 15, state_ == 3);
-          changed_ = true;
-        }
+        if (colour_) SetColour((c - '0') & 15, state_ == 3, out);
         state_ = 0;
         continue;
       default: break;
@@ -59,11 +83,24 @@ std::string TEscapeTranslator::Translate(std::string_view bytes) {
     if (c == 0x1B) {
       state_ = 1;
     } else if (c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == 0x07) {
+      if (acs_) {
+        out += p.rmacs;  // each line ends in the normal set: the next writer expects it
+        acs_ = false;
+      }
       out.push_back(ch);
     } else if (c == 0) {
       // NUL shows nothing.
     } else {
-      AppendUtf8(out, Cp437ToUnicode(c));
+      if (p.acs[c] && !acs_) {
+        if (!acsReady_) out += p.enacs;
+        acsReady_ = true;
+        out += p.smacs;
+        acs_ = true;
+      } else if (!p.acs[c] && acs_ && c != ' ') {
+        out += p.rmacs;
+        acs_ = false;
+      }
+      out += p.glyph[c];
     }
   }
   return out;
@@ -71,9 +108,13 @@ std::string TEscapeTranslator::Translate(std::string_view bytes) {
 
 std::string TEscapeTranslator::Finish() {
   state_ = 0;
-  if (!changed_) return {};
-  changed_ = false;
-  return "\x1b[0m";
+  std::string out;
+  if (acs_) out += profile_->rmacs;
+  acs_ = false;
+  if (changed_) out += "\x1b[0m";
+  changed_ = bold_ = false;
+  bg_ = -1;
+  return out;
 }
 
 namespace {
@@ -92,7 +133,7 @@ std::uint16_t WriteAll(int fd, std::string_view s) {
 std::uint16_t DosWriteFd(int fd, std::string_view bytes) {
   if (!::isatty(fd)) return WriteAll(fd, bytes);
   // One translator per process: an escape split across writes still works.
-  static TEscapeTranslator translator(Machine().Config().colour);
+  static TEscapeTranslator translator(Machine().Config().colour, &TerminalProfile());
   return WriteAll(fd, translator.Translate(bytes));
 }
 
@@ -111,8 +152,14 @@ unsigned Bios_ScreenRows() {
   return rows > 50 ? 50 : rows;
 }
 
+namespace {
+std::uint8_t gReportedLocks = 0;
+}  // namespace
+
+void Bios_SetReportedLocks(std::uint8_t locks) { gReportedLocks = locks & (kLockCaps | kLockNum); }
+
 std::uint8_t Bios_KeyboardFlags() {
-  std::uint8_t flags = 0;
+  std::uint8_t flags = gReportedLocks;
 #if defined(__linux__)
   char leds = 0;
   if (::ioctl(STDIN_FILENO, KDGETLED, &leds) == 0) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/bios/TermProfile.h"
+
 namespace machine {
 
 // Turns the system console's output into host terminal output:
@@ -13,17 +15,27 @@ namespace machine {
 // ESC "c" c the background colour (c = "0" + colour 0..15), code page 437
 // becomes UTF-8; CR, LF, BS, TAB and BEL pass. State carries across calls
 // (an escape split between two writes is still understood).
+// What the terminal cannot show is left out or replaced: colours on a
+// terminal without them, characters outside its set (the line-drawing set
+// or the nearest ASCII instead), all as `profile` says (by default UTF-8
+// and the 16 colours as SGR).
 class TEscapeTranslator {
  public:
-  explicit TEscapeTranslator(bool colour = true) : colour_(colour) {}
+  explicit TEscapeTranslator(bool colour = true, const TTermProfile* profile = nullptr);
   std::string Translate(std::string_view bytes);
-  // Resets colours (what is sent when the output ends).
+  // Resets colours and the character set (what is sent when the output ends).
   std::string Finish();
 
  private:
+  void SetColour(int c, bool background, std::string& out);
+  const TTermProfile* profile_;
   int state_ = 0;     // 0 text, 1 after ESC, 2 after ESC b, 3 after ESC c
   bool colour_ = true;
   bool changed_ = false;
+  bool acs_ = false;       // inside the line-drawing set
+  bool acsReady_ = false;  // its designation (enacs) was sent
+  bool bold_ = false;      // 8 colours: a bright foreground is bold
+  int bg_ = -1;
 };
 
 // Writes bytes to the DOS standard output: translated when stdout is a
@@ -41,6 +53,9 @@ unsigned Bios_ScreenRows();
 // 3 Alt, 4 Scroll Lock, 5 Num Lock, 6 Caps Lock. Lock keys where the Linux
 // console reports them, else 0.
 std::uint8_t Bios_KeyboardFlags();
+// Lock keys (kLockCaps, kLockNum) a terminal reported with its keys, for
+// Bios_KeyboardFlags where the console has no lock lights to read.
+void Bios_SetReportedLocks(std::uint8_t locks);
 // Time-of-day ticks since midnight, about 18.2 a second (1 573 040 a day).
 std::uint32_t Bios_TimeOfDayTicks();
 // Discards typed-ahead keys of the terminal on standard input.

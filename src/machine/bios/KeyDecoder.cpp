@@ -286,6 +286,18 @@ TKeyDecoder::TStep TKeyDecoder::DecodeEscape(TKeyInput& out, bool final) {
     Consume(used);
     return step;
   }
+  if (next == kEsc && options_.escapePrefix) {
+    Consume(2);  // Esc twice: Esc, without waiting
+    out.kind = TKeyInput::Key;
+    out.keyCode = kKeyEsc;
+    return TStep::Event;
+  }
+  if (next >= '0' && next <= '9' && options_.escapePrefix) {
+    Consume(2);
+    out.kind = TKeyInput::Key;
+    out.keyCode = FunctionKeyCode(next == '0' ? 10 : next - '0', 0);
+    return TStep::Event;
+  }
   if (next == kEsc) {
     // ESC ESC "[" ... : Alt with a cursor or function key (rxvt and others).
     if (Avail() < 3) {
@@ -467,7 +479,16 @@ TKeyDecoder::TStep TKeyDecoder::DecodeCsi(std::size_t at, TKeyInput& out, std::s
     if ((f != 'M' && f != 'm') || count < 3) return TStep::Dropped;
     return DecodeMouse(p[0], p[1], p[2], f == 'm', out);
   }
+  if (prefix == '?' && f == 'u') {
+    kitty_ = true;  // the answer to the keyboard protocol query
+    return TStep::Dropped;
+  }
   if (prefix != 0) return TStep::Dropped;
+  if (kitty_ && count >= 2 && p[1] >= 1) {
+    // The kitty protocol adds Caps Lock (64) and Num Lock (128) to the modifiers.
+    const int m = p[1] - 1;
+    locks_ = ((m & 64) ? kLockCaps : 0) | ((m & 128) ? kLockNum : 0);
+  }
   if (f == 'M' && count >= 3) return DecodeMouse(p[0] - 32, p[1], p[2], ((p[0] - 32) & 3) == 3, out);  // urxvt
   out.kind = TKeyInput::Key;
   std::uint8_t shift = ModifierFlags(count >= 2 ? p[1] : 0);

@@ -25,6 +25,9 @@ enum : std::uint8_t {
   kShiftAlt = 0x08,
 };
 
+// Lock keys as the BIOS keeps them.
+enum : std::uint8_t { kLockNum = 0x20, kLockCaps = 0x40 };
+
 // Mouse buttons.
 enum : std::uint8_t { kMouseLeft = 0x01, kMouseRight = 0x02, kMouseMiddle = 0x04 };
 
@@ -94,11 +97,17 @@ class TKeyDecoder {
     // Bytes 80h..FFh are UTF-8; otherwise a byte with the top bit set is
     // Alt + the byte without it (a terminal that sends meta as bit 7).
     bool utf8 = true;
+    // A terminal without function keys or Alt: Esc followed by a digit is
+    // F1..F10 (0: F10), Esc followed by a letter Alt with it, and Esc twice
+    // is Esc at once. The caller waits longer for the key after a lone Esc.
+    bool escapePrefix = false;
   };
   enum class TResult { Event, NeedMore, Empty };
 
   TKeyDecoder() = default;
   explicit TKeyDecoder(TOptions options) : options_(options) {}
+  void SetOptions(TOptions options) { options_ = options; }
+  const TOptions& Options() const { return options_; }
 
   // A terminal-specific sequence (from terminfo) that the built-in rules do
   // not decode the same way; it is matched before them.
@@ -114,6 +123,13 @@ class TKeyDecoder {
   // Returns true with an event in `out`; call Next() again afterwards.
   bool Expire(TKeyInput& out);
   bool HasPending() const { return pos_ < buf_.size(); }
+  // Only a lone ESC is pending (the key after it may still come).
+  bool PendingLoneEscape() const { return !inPaste_ && Avail() == 1 && At(0) == 0x1B; }
+  // Lock keys the terminal reported with a key (kitty keyboard protocol):
+  // kLockCaps | kLockNum, or -1 while none was reported.
+  int ReportedLocks() const { return locks_; }
+  // The terminal answered the kitty keyboard protocol query.
+  bool KittyProtocol() const { return kitty_; }
   // Forgets pending bytes (keyboard flush).
   void Clear();
 
@@ -142,6 +158,8 @@ class TKeyDecoder {
   std::size_t pos_ = 0;
   bool inPaste_ = false;
   std::uint8_t held_ = 0;  // mouse buttons held
+  int locks_ = -1;
+  bool kitty_ = false;
 };
 
 // Keys from a terminal's file descriptor (raw mode is the caller's): waits
