@@ -16,6 +16,7 @@
 #include "mdos/SysCalls.h"
 #include "calc/CalcSettings.h"
 #include "main/Application.h"
+#include "machine/bios/ConsoleImage.h"
 #include "toolkit/TerminalDriver.h"
 #include "ui/ToolkitBehaviour.h"
 #include "ui/DosScreen.h"
@@ -102,7 +103,14 @@ int Main(const std::vector<std::string>& args) {
     return 3;
   }
   toolkit::TTerminalDriver* screen = driver.get();
-  ui::SetDosScreenHooks([screen] { screen->Suspend(); }, [screen] { screen->Resume(); });
+  // A terminal without an alternate screen forgot the DOS screen: it gets
+  // the console's image back.
+  ui::SetDosScreenHooks(
+      [screen] {
+        screen->Suspend();
+        if (!screen->HasAlternateScreen()) machine::Console_ShowImage();
+      },
+      [screen] { screen->Resume(); });
   ui::InstallToolkitBehaviour();
   mdos::SetRuntimeErrorHook([] { ui::RestoreDosScreen(); });
   try {

@@ -13,6 +13,7 @@
 
 #include "machine/bios/Clock.h"
 #include "machine/bios/Console.h"
+#include "machine/bios/ConsoleImage.h"
 #include "machine/Cp437.h"
 #include "machine/dos/Dos.h"
 #include "machine/DosError.h"
@@ -262,6 +263,7 @@ bool TMachineHost::ReadLine(std::string& line) {
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
   line = haveTerminal_ ? machine::Utf8ToCp437(raw) : raw;
+  if (haveTerminal_) machine::Console_Echo(line + "\r\n");  // the terminal echoed it
   return true;
 }
 
@@ -442,6 +444,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
   std::fflush(stdout);
+  machine::Console_SaveImage();  // for a full-screen program on a terminal without an alternate screen
   pid_t pid = ::fork();
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
@@ -481,6 +484,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
     }
   }
   ::close(errPipe[0]);
+  machine::Console_LoadImage();  // with what the program wrote to the console
   sigaction(SIGQUIT, &oldQuit, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
   // Take the terminal back as it was before the program ran: its modes, and

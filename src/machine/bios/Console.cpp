@@ -12,6 +12,7 @@
 #endif
 
 #include "machine/Cp437.h"
+#include "machine/bios/ConsoleImage.h"
 #include "machine/bios/KeyDecoder.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
@@ -134,6 +135,7 @@ std::uint16_t DosWriteFd(int fd, std::string_view bytes) {
   if (!::isatty(fd)) return WriteAll(fd, bytes);
   // One translator per process: an escape split across writes still works.
   static TEscapeTranslator translator(Machine().Config().colour, &TerminalProfile());
+  if (fd == STDOUT_FILENO && Console_KeepsImage()) Console_Echo(bytes);
   return WriteAll(fd, translator.Translate(bytes));
 }
 
