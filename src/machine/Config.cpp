@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <grp.h>
 #include <sstream>
 #include <toml++/toml.h>
 
@@ -180,7 +181,7 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
   r.CheckKeys(root, "",
               {"machine_number", "machine_name", "ticks_per_second", "colour", "screen_rows", "dos_version",
                "lastdrive", "verify", "system_dir", "printers", "aux_ports", "drive", "station", "console_map",
-               "security", "user", "sysdat", "printer", "port"});
+               "security", "user", "sysdat", "printer", "port", "group"});
   r.Int(root, "", "machine_number", c.machineNumber, 0, 255);
   r.Str(root, "", "machine_name", c.machineName, 15);
   r.Int(root, "", "ticks_per_second", c.ticksPerSecond, 1, 1'000'000);
@@ -192,6 +193,16 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
   r.Str(root, "", "system_dir", c.systemDir, 67);
   r.Int(root, "", "printers", c.printers, 0, 16);
   r.Int(root, "", "aux_ports", c.auxPorts, 0, 16);
+  r.Str(root, "", "group", c.group, 32);
+  if (!r.Failed() && !c.group.empty()) {
+    struct group gr {};
+    struct group* found = nullptr;
+    char buf[4096];
+    if (::getgrnam_r(c.group.c_str(), &gr, buf, sizeof buf, &found) != 0 || !found)
+      r.Fail(root.get("group"), "group", "no such host group");
+    else
+      c.groupId = static_cast<long>(found->gr_gid);
+  }
 
   // Printer and port sinks, numbered in order; without a count of their
   // own the machine has as many devices as tables.
@@ -435,6 +446,7 @@ std::string FormatConfig(const TConfig& c) {
   o << "system_dir = " << Quote(c.systemDir) << "\n";
   o << "printers = " << c.printers << "\n";
   o << "aux_ports = " << c.auxPorts << "\n";
+  if (!c.group.empty()) o << "group = " << Quote(c.group) << "\n";
   o << "\n[security]\nenabled = " << (c.security ? "true" : "false") << "\narea = " << Hex(c.securityArea)
     << "\ndefault_rights = " << Hex(c.defaultRights) << "\n";
   if (!c.sysdatImage.empty() || c.ownPd || c.ownPdSegment || c.sysdatSegment != 0x0100) {

@@ -75,6 +75,10 @@ struct TConfig {
   std::vector<TPrinterConfig> printerSinks;
   std::vector<TPortConfig> portSinks;
   std::string systemDir = "C:\\MDOS\\";   // DOS path of the system directory
+  // Host group that shares the machine's own files (registry, states,
+  // queues); empty = owner-only files. groupId is its number, -1 = none.
+  std::string group;
+  long groupId = -1;
 
   // File security.
   bool security = false;

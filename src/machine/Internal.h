@@ -14,6 +14,28 @@ std::string StatePath(const std::string& name);
 std::string QueueDir();
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& path);
+
+// The machine's own files (registry, console states, queues, locks, the
+// security area) are owner-only, or shared with the configuration's group
+// (`groupId`, -1 = none): files 0600 / 0660, directories 0700 / 02770.
+// Nothing is world-readable.
+unsigned MachineFileMode(long groupId);
+unsigned MachineDirMode(long groupId);
+// Gives an open machine file (or directory) the machine's mode and group,
+// when this process owns it.
+void ApplyMachineMode(int fd, bool dir, long groupId);
+// Creates (or opens) a machine file with the machine's mode and group:
+// flags for open(2), O_CREAT added, links never followed.
+int OpenMachineFile(const std::string& path, int flags, long groupId);
+// Replaces a machine file whole (temporary file, rename) with the mode.
+bool WriteMachineFile(const std::string& path, const std::string& text, long groupId);
+// Creates a machine directory (and its parents) with the machine's mode.
+bool MakeMachineDir(const std::string& path, long groupId);
+// The group of the open machine (-1 = owner-only).
+long MachineGroup();
+
+// Remembers why an access to a machine file failed (see MachineAccessProblem).
+void NoteMachineAccessProblem(const std::string& path, int error);
 // Host start time of a process (/proc stat field 22), 0 when it has ended
 // (gone, or a zombie that nobody has reaped yet).
 std::uint64_t ProcessStartTime(int pid);

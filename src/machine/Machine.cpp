@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,7 +34,59 @@ bool IsFile(const std::string& p) {
 }
 }  // namespace
 
+namespace {
+std::string gAccessProblem;
+}  // namespace
+
+const std::string& MachineAccessProblem() { return gAccessProblem; }
+void ClearMachineAccessProblem() { gAccessProblem.clear(); }
+
 namespace detail {
+void NoteMachineAccessProblem(const std::string& path, int error) {
+  if (error == EACCES || error == EPERM)
+    gAccessProblem = path + ": permission denied (this Linux user may not use the machine's files; "
+                            "a machine shared by several users names their group in machine.toml)";
+  else
+    gAccessProblem = path + ": " + std::strerror(error);
+}
+
+unsigned MachineFileMode(long groupId) { return groupId >= 0 ? 0660u : 0600u; }
+unsigned MachineDirMode(long groupId) { return groupId >= 0 ? 02770u : 0700u; }
+
+void ApplyMachineMode(int fd, bool dir, long groupId) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+  if (groupId >= 0 && st.st_gid != static_cast<gid_t>(groupId))
+    [[maybe_unused]] int rc = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(groupId));
+  unsigned want = dir ? MachineDirMode(groupId) : MachineFileMode(groupId);
+  if ((st.st_mode & 07777) != want) ::fchmod(fd, want);
+}
+
+int OpenMachineFile(const std::string& path, int flags, long groupId) {
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC | O_NOFOLLOW, MachineFileMode(groupId));
+  if (fd < 0) {
+    NoteMachineAccessProblem(path, errno);
+    return -1;
+  }
+  ApplyMachineMode(fd, false, groupId);
+  return fd;
+}
+
+bool MakeMachineDir(const std::string& path, long groupId) {
+  if (!MakeDirs(path)) {
+    NoteMachineAccessProblem(path, errno);
+    return false;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ApplyMachineMode(fd, true, groupId);
+    ::close(fd);
+  }
+  return true;
+}
+
+long MachineGroup() { return gMachine ? gMachine->Config().groupId : -1; }
+
 unsigned MachineGeneration() { return gGeneration; }
 std::string StatePath(const std::string& name) { return Machine().Dir() + "/state/" + name; }
 std::string QueueDir() { return Machine().Dir() + "/queues"; }
@@ -41,7 +95,7 @@ bool MakeDirs(const std::string& path) {
   if (IsDir(path)) return true;
   auto slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) MakeDirs(path.substr(0, slash));
-  return ::mkdir(path.c_str(), 0777) == 0 || IsDir(path);
+  return ::mkdir(path.c_str(), 0700) == 0 || IsDir(path);
 }
 std::uint64_t ProcessStartTime(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -69,14 +123,21 @@ std::string DefaultMachineDir() {
   return (std::filesystem::temp_directory_path(ec) / "mdos-machine").string();
 }
 
-bool CreateMachineDir(const std::string& dir, const TConfig& cfg, std::string& error) {
-  if (!detail::MakeDirs(dir)) {
+bool CreateMachineDir(const std::string& dir, const TConfig& cfgIn, std::string& error) {
+  TConfig cfg = cfgIn;
+  if (!cfg.group.empty() && cfg.groupId < 0) {
+    struct group gr {};
+    struct group* found = nullptr;
+    char buf[4096];
+    if (::getgrnam_r(cfg.group.c_str(), &gr, buf, sizeof buf, &found) == 0 && found) cfg.groupId = found->gr_gid;
+  }
+  if (!detail::MakeMachineDir(dir, cfg.groupId)) {
     error = dir + ": cannot create the machine directory";
     return false;
   }
-  detail::MakeDirs(dir + "/state");
-  detail::MakeDirs(dir + "/queues");
-  if (!WriteStateFile(dir + "/machine.toml", FormatConfig(cfg))) {
+  detail::MakeMachineDir(dir + "/state", cfg.groupId);
+  detail::MakeMachineDir(dir + "/queues", cfg.groupId);
+  if (!detail::WriteMachineFile(dir + "/machine.toml", FormatConfig(cfg), cfg.groupId)) {
     error = dir + "/machine.toml: cannot be written";
     return false;
   }
@@ -87,6 +148,12 @@ bool OpenMachine(const std::string& dirIn, TConfigError& err) {
   std::string dir = dirIn;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::string toml = dir + "/machine.toml";
+  struct stat tst {};
+  if (::stat(toml.c_str(), &tst) != 0 && (errno == EACCES || errno == EPERM)) {
+    detail::NoteMachineAccessProblem(toml, errno);
+    err = {toml, 0, "", gAccessProblem.substr(toml.size() + 2)};
+    return false;
+  }
   if (!IsFile(toml)) {
     std::string e;
     if (!CreateMachineDir(dir, DefaultConfig(), e)) {
@@ -99,8 +166,11 @@ bool OpenMachine(const std::string& dirIn, TConfigError& err) {
   for (auto& d : cfg.drives)
     if (!d.hostDir.empty() && d.hostDir[0] != '/') d.hostDir = dir + "/" + d.hostDir;
   if (!cfg.sysdatImage.empty() && cfg.sysdatImage[0] != '/') cfg.sysdatImage = dir + "/" + cfg.sysdatImage;
-  detail::MakeDirs(dir + "/state");
-  detail::MakeDirs(dir + "/queues");
+  // The machine's own directories get its mode (an older machine is
+  // tightened on its owner's next start).
+  detail::MakeMachineDir(dir, cfg.groupId);
+  detail::MakeMachineDir(dir + "/state", cfg.groupId);
+  detail::MakeMachineDir(dir + "/queues", cfg.groupId);
   SetTicksPerSecond(cfg.ticksPerSecond);
   gMachine = std::make_unique<TMachine>(dir, std::move(cfg));
   gOpen = true;
@@ -127,7 +197,7 @@ bool MachineIsOpen() { return gOpen; }
 const std::string& MachineOpenError() { return gOpenError; }
 
 TStateLock::TStateLock(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = detail::OpenMachineFile(path, O_RDWR, detail::MachineGroup());
   if (fd_ < 0) return;
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -145,7 +215,10 @@ TStateLock::~TStateLock() {
 bool ReadStateFile(const std::string& path, std::string& out) {
   out.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (errno != ENOENT) detail::NoteMachineAccessProblem(path, errno);
+    return false;
+  }
   char buf[8192];
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -158,14 +231,20 @@ bool ReadStateFile(const std::string& path, std::string& out) {
 }
 
 bool WriteStateFile(const std::string& path, const std::string& text) {
+  return detail::WriteMachineFile(path, text, detail::MachineGroup());
+}
+
+bool detail::WriteMachineFile(const std::string& path, const std::string& text, long groupId) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ::unlink(tmp.c_str());
+  int fd = OpenMachineFile(tmp, O_WRONLY | O_EXCL, groupId);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      NoteMachineAccessProblem(path, n < 0 ? errno : ENOSPC);
       ::close(fd);
       ::unlink(tmp.c_str());
       return false;
@@ -173,6 +252,7 @@ bool WriteStateFile(const std::string& path, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    NoteMachineAccessProblem(path, errno);
     ::unlink(tmp.c_str());
     return false;
   }

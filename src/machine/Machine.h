@@ -46,6 +46,13 @@ TMachine& Machine();
 bool MachineIsOpen();
 const std::string& MachineOpenError();
 
+// Why the last access to one of the machine's own files failed, naming the
+// file: "FILE: permission denied (...)" when the host refused it, else
+// "FILE: <reason>"; empty when none failed. The calls that create, lock or
+// replace machine files set it.
+const std::string& MachineAccessProblem();
+void ClearMachineAccessProblem();
+
 // Creates a machine directory with `cfg` written as its machine.toml.
 bool CreateMachineDir(const std::string& dir, const TConfig& cfg, std::string& error);
 

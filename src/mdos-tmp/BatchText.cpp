@@ -294,6 +294,17 @@ bool ArgLooksLikePath(std::string_view arg) {
   return arg.find('\\') != std::string_view::npos;
 }
 
+std::string WithoutPasswords(std::string_view path) {
+  std::string out;
+  bool inPassword = false;
+  for (char c : path) {
+    if (c == '\\' || c == '/') inPassword = false;
+    else if (c == ';') inPassword = true;
+    if (!inPassword) out += c;
+  }
+  return out;
+}
+
 bool IsNulDevice(std::string_view name) {
   std::string u = UpperText(TrimView(name));
   if (!u.empty() && u.back() == ':') u.pop_back();

@@ -77,6 +77,10 @@ std::string FormatPrompt(std::string_view prompt, char drive, std::string_view c
 // holds a backslash, or names an existing file or directory.
 bool ArgLooksLikePath(std::string_view arg);
 
+// A path as it may be shown: the ";password" of every component removed
+// ("C:\PRIVATE;SESAME\PLAN.TXT" gives "C:\PRIVATE\PLAN.TXT").
+std::string WithoutPasswords(std::string_view path);
+
 // True for the NUL device: "NUL", "NUL:", "NUL.EXT", also after a path.
 bool IsNulDevice(std::string_view name);
 

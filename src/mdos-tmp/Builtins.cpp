@@ -90,8 +90,13 @@ void TCommandProcessor::CmdDir(std::string_view tail) {
                      : std::string(" Volume in drive ") + drive + " is " + label);
   Line(" Directory of " + dir);
   Line("");
+  if (err == 86 || err == 5) {
+    Line(err == 86 ? "Invalid password" : "Access denied");
+    errorLevel_ = err;
+    return;
+  }
   if (err != 0 || found.empty()) {
-    Line(err == 86 ? "Invalid password" : "File not found");
+    Line("File not found");
     return;
   }
   std::uint64_t bytes = 0;
@@ -142,7 +147,7 @@ void TCommandProcessor::CmdType(std::string_view tail) {
   std::uint16_t err = host_.ReadFile(name, text);
   if (err != 0) {
     // The name may carry ";password": it is not shown.
-    std::string shown = UpperText(name.substr(0, name.find(';')));
+    std::string shown = UpperText(WithoutPasswords(name));
     Line((err == 86 ? "Invalid password - " : err == 5 ? "Access denied - " : "File not found - ") + shown);
     return;
   }
@@ -176,8 +181,11 @@ void TCommandProcessor::CmdCopy(std::string_view tail) {
       (!HasWild(src) && host_.GetAttr(src, attr) == 0 && (attr & kAttrDir)))
     src = JoinPath(src, "*.*");
   std::vector<TFound> found;
-  if (host_.Find(src, 0, found) != 0 || found.empty()) {
-    Line("File not found - " + UpperText(src));
+  std::uint16_t findErr = host_.Find(src, 0, found);
+  if (findErr != 0 || found.empty()) {
+    Line((findErr == 86 ? "Invalid password - " : findErr == 5 ? "Access denied - " : "File not found - ") +
+         UpperText(WithoutPasswords(src)));
+    if (findErr == 86 || findErr == 5) errorLevel_ = findErr;
     Line("        0 file(s) copied");
     return;
   }
@@ -242,7 +250,7 @@ void TCommandProcessor::CopyJoined(const std::string& sources, std::string dst) 
     std::string data;
     if (std::uint16_t err = host_.ReadFile(part, data)) {
       Line((err == 86 ? "Invalid password - " : err == 5 ? "Access denied - " : "File not found - ") +
-           UpperText(part.substr(0, part.find(';'))));
+           UpperText(WithoutPasswords(part)));
       Line("        0 file(s) copied");
       return;
     }

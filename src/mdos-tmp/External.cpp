@@ -94,6 +94,13 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
   for (auto& a : SplitProgramArgs(tail)) {
     TProgramArg pa;
     pa.dosPath = ArgLooksLikePath(a) || (!a.empty() && a[0] != '/' && a[0] != '-' && NameExists(a));
+    // A protected file is not handed over without its password: the
+    // program would read the host file past the machine's security.
+    if (std::uint16_t refused = pa.dosPath ? host_.CheckProgramArg(a) : 0) {
+      Line((refused == 86 ? "Invalid password - " : "Access denied - ") + UpperText(WithoutPasswords(a)));
+      errorLevel_ = refused & 0xFF;
+      return;
+    }
     pa.text = std::move(a);
     req.args.push_back(std::move(pa));
   }
@@ -124,6 +131,8 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
     Line("Bad command or file name");
   else if (err == kRunBadPassword)
     Line("Invalid password - " + LastPart(found.substr(0, found.find(';'))));
+  else if (err == kRunArgRefused)
+    Line("Access denied");
   else if (err != 0)
     Line("Cannot execute " + LastPart(found));
   if (err != 0) return;
@@ -132,7 +141,8 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
 
 bool TCommandProcessor::NameExists(std::string_view name) {
   std::uint8_t attr = 0;
-  return host_.GetAttr(name, attr) == 0;
+  std::uint16_t rc = host_.GetAttr(name, attr);
+  return rc == 0 || rc == 86 || rc == 5;  // a protected name is a name too
 }
 
 // ---- built-in commands --------------------------------------------------------

@@ -409,7 +409,9 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   argv.push_back(program);
   for (const TProgramArg& a : req.args) {
     std::string host;
-    if (a.dosPath && machine::Dos_HostPath(a.text, host) == 0)
+    std::uint16_t rc = a.dosPath ? machine::Dos_HostPathOfFile(a.text, host) : 1;
+    if (rc == machine::kErrInvalidPassword || rc == machine::kErrAccessDenied) return kRunArgRefused;
+    if (rc == 0)
       argv.push_back(host);
     else
       argv.push_back(haveTerminal_ ? machine::Cp437ToUtf8(a.text) : a.text);
@@ -499,6 +501,12 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   }
   RestoreTerminal();
   return result;
+}
+
+std::uint16_t TMachineHost::CheckProgramArg(std::string_view path) {
+  std::string host;
+  std::uint16_t rc = machine::Dos_HostPathOfFile(path, host);
+  return rc == machine::kErrInvalidPassword || rc == machine::kErrAccessDenied ? rc : 0;
 }
 
 std::string TMachineHost::TempFileName(std::string_view tempDir) {

@@ -42,6 +42,7 @@ class TMachineHost : public TTmpHost {
   std::uint16_t DeleteFile(std::string_view path) override;
   std::uint16_t RenameFile(std::string_view from, std::string_view to) override;
   std::uint16_t Run(const TRunRequest& req, int& exitCode) override;
+  std::uint16_t CheckProgramArg(std::string_view path) override;
   std::string TempFileName(std::string_view dir) override;
   bool SecurityOn() override;
   std::uint16_t DescribeSecurity(std::string_view path, std::string& text) override;

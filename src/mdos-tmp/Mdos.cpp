@@ -73,7 +73,9 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
   std::uint8_t claimed = 0;
   std::uint16_t rc = machine::ClaimConsole(station, vc, claimed);
   if (rc != 0) {
-    if (rc == 10)
+    if (!machine::MachineAccessProblem().empty())
+      std::fprintf(stderr, "mdos: %s\n", machine::MachineAccessProblem().c_str());
+    else if (rc == 10)
       std::fprintf(stderr, "mdos: every console of station %d is in use\n", station);
     else if (rc == 5)
       std::fprintf(stderr, "mdos: console %d is in use\n", vc);

@@ -43,6 +43,7 @@ enum : std::uint16_t {
   kRunBadPassword = 86,      // a protected program without its right password
   kRunNoInput = 0x100,       // the "<" file cannot be read
   kRunNoOutput = 0x101,      // the ">" file cannot be made
+  kRunArgRefused = 0x102,    // an argument names a protected file
 };
 
 struct TClock {
@@ -88,6 +89,10 @@ class TTmpHost {
   // Programs: runs one and gives its exit code, or a kRun... code when it
   // could not be started.
   virtual std::uint16_t Run(const TRunRequest& req, int& exitCode) = 0;
+  // Whether a DOS file may be handed to a program as its host path: 0, or
+  // 86 / 5 when it lies in a protected directory (or is protected itself)
+  // and its password was not given.
+  virtual std::uint16_t CheckProgramArg(std::string_view path) = 0;
   // A DOS file name for a pipe's temporary file (unique per call), in
   // directory `dir` (the TEMP variable; "" = the current directory).
   virtual std::string TempFileName(std::string_view dir) = 0;

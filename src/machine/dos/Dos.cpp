@@ -70,7 +70,25 @@ void TouchDrive(char letter) {
   if (letter >= 'A' && letter <= 'P') gLoggedOut &= static_cast<std::uint16_t>(~(1u << (letter - 'A')));
 }
 
-std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir);
+// A DOS path taken apart for a call: the full path without passwords and,
+// for each component after the root, the password given with it and the
+// key of the work directory's grant for it ("" = none).
+struct TDosTarget {
+  std::string full;
+  std::vector<std::string> passwords;
+  std::vector<std::string> grants;
+  // Filled by Resolve: for each component, the password key that opened it
+  // ("" where none was needed).
+  std::vector<std::string> keys;
+  std::string Password(std::size_t k) const { return k < passwords.size() ? passwords[k] : std::string(); }
+  std::string Grant(std::size_t k) const { return k < grants.size() ? grants[k] : std::string(); }
+  std::size_t Parts() const { return passwords.size(); }
+};
+
+std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir,
+                      TDosTarget* way = nullptr);
+std::uint16_t CheckAccessOf(const std::string& host, const std::string& password, const std::string& grant,
+                            std::uint16_t what, std::string* key = nullptr);
 
 // The 8.3 name a new file or directory gets: base cut to 8, extension to 3;
 // empty when the name holds a character no DOS name may hold.
@@ -102,8 +120,10 @@ bool DriveRoot(char letter, std::string& host) {
 // Maps a full DOS path ("X:\A\B") to the host. Returns 0 with exists set
 // when every component was found; 0 with exists false when only the last is
 // missing (host then holds the lower-case name a create would make); 3 when
-// a directory on the way is missing; 15 for an unknown drive.
-std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir) {
+// a directory on the way is missing; 15 for an unknown drive. With `way`,
+// every directory on the way to the last component must let the caller
+// through (its password, read right): else 86 or 5.
+std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, bool& isDir, TDosTarget* way) {
   exists = false;
   isDir = false;
   if (full.size() < 3) return kErrPathNotFound;
@@ -131,6 +151,11 @@ std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, 
       host = JoinHost(host, hostName);
       if (k + 1 < parts.size() && !dir) return kErrPathNotFound;
       isDir = dir;
+      if (way && k + 1 < parts.size()) {
+        way->keys.resize(parts.size());
+        if (std::uint16_t rc = CheckAccessOf(host, way->Password(k), way->Grant(k), kDenyRead, &way->keys[k]))
+          return rc;
+      }
     } else {
       if (k + 1 < parts.size()) return kErrPathNotFound;
       // A name to be made: cut to 8.3 as DOS does; characters no DOS name
@@ -150,6 +175,9 @@ std::uint16_t Resolve(const std::string& full, std::string& host, bool& exists, 
 struct TCurState {
   char drive = 'C';
   std::map<char, std::string> dirs;  // "\DIR\SUB", "\" for the root
+  // The work directory's password grants: for component k of a drive's work
+  // directory, the key of the password that opened it (never the password).
+  std::map<char, std::map<std::size_t, std::string>> grants;
 };
 
 TCurState gLocal;
@@ -202,6 +230,12 @@ TCurState LoadState() {
   while (std::getline(in, line)) {
     if (line.rfind("drive ", 0) == 0 && line.size() >= 7) s.drive = line[6];
     else if (line.rfind("dir ", 0) == 0 && line.size() >= 7) s.dirs[line[4]] = line.substr(6);
+    else if (line.rfind("grant ", 0) == 0 && line.size() >= 11) {
+      std::istringstream g(line.substr(8));
+      std::size_t k = 0;
+      std::string key;
+      if (g >> k >> key) s.grants[line[6]][k] = key;
+    }
   }
   return s;
 }
@@ -216,6 +250,8 @@ bool SaveState(const TCurState& s) {
   std::ostringstream o;
   o << "drive " << s.drive << "\n";
   for (const auto& [d, dir] : s.dirs) o << "dir " << d << " " << dir << "\n";
+  for (const auto& [d, keys] : s.grants)
+    for (const auto& [k, key] : keys) o << "grant " << d << " " << k << " " << key << "\n";
   return WriteStateFile(ConsoleStatePath(vc), o.str());
 }
 
@@ -224,30 +260,93 @@ std::string CurDirOf(const TCurState& s, char d) {
   return it == s.dirs.end() ? std::string("\\") : it->second;
 }
 
-std::uint16_t Expand(std::string_view path, std::string& full, std::string& password) {
-  std::string name;
-  SplitPassword(path, name, password);
+// Components of a full path "X:\A\B" after the root.
+std::vector<std::string> PartsOf(std::string_view full) {
+  std::vector<std::string> parts;
+  std::string_view rest = full.size() > 3 ? full.substr(3) : std::string_view();
+  while (!rest.empty()) {
+    auto j = rest.find('\\');
+    parts.emplace_back(rest.substr(0, j));
+    rest = j == std::string_view::npos ? std::string_view() : rest.substr(j + 1);
+  }
+  return parts;
+}
+
+std::uint16_t Expand(std::string_view path, TDosTarget& t) {
+  t = {};
   TCurState s = LoadState();
-  std::uint16_t rc = ExpandDosPath(name, s.drive, [&](char d) { return CurDirOf(s, d); }, full);
+  std::uint16_t rc = ExpandDosPathPw(path, s.drive, [&](char d) { return CurDirOf(s, d); }, t.full, t.passwords);
   if (rc) return rc;
-  if (!Machine().Config().Drive(full[0])) return kErrInvalidDrive;
+  if (!Machine().Config().Drive(t.full[0])) return kErrInvalidDrive;
+  // The components that the path shares with its drive's work directory
+  // are opened by the password the work directory was entered with.
+  t.grants.resize(t.passwords.size());
+  auto g = s.grants.find(t.full[0]);
+  if (g != s.grants.end()) {
+    std::vector<std::string> mine = PartsOf(t.full);
+    std::vector<std::string> work = PartsOf(std::string(1, t.full[0]) + ":" + CurDirOf(s, t.full[0]));
+    for (std::size_t k = 0; k < mine.size() && k < work.size() && mine[k] == work[k]; ++k)
+      if (auto it = g->second.find(k); it != g->second.end()) t.grants[k] = it->second;
+  }
   return kErrNone;
+}
+
+std::uint16_t Expand(std::string_view path, std::string& full, std::string& password) {
+  TDosTarget t;
+  std::uint16_t rc = Expand(path, t);
+  full = t.full;
+  password = t.passwords.empty() ? std::string() : t.passwords.back();
+  return rc;
 }
 
 // ---- security checks ---------------------------------------------------------
 
 // Password and rights check of an existing host file or directory for
-// `what` (0 = password only). 0, 5 or 86.
-std::uint16_t CheckAccess(const std::string& host, const std::string& password, std::uint16_t what) {
+// `what` (0 = password only): the password given, else a work directory
+// grant whose key is the file's. `key` gets the key that opened it. 0, 5
+// or 86.
+std::uint16_t CheckAccessOf(const std::string& host, const std::string& password, const std::string& grant,
+                            std::uint16_t what, std::string* key) {
   if (!SecurityOn()) return kErrNone;
   TFileSecurity sec;
   if (!ReadFileSecurity(host, sec)) return kErrNone;
-  if (std::uint16_t rc = CheckPassword(sec, password, detail::OwnGlobalPassword())) return rc;
+  if (sec.password != 0) {
+    std::string own = PasswordKey(host, sec);
+    bool granted = password.empty() && !grant.empty() && grant == own;
+    if (!granted)
+      if (std::uint16_t rc = CheckPassword(sec, password, detail::OwnGlobalPassword())) return rc;
+    if (key) *key = own;
+  }
   TIdentity me;
   OwnIdentity(me);
   if (what && !AccessAllowed(sec, me, what)) return kErrAccessDenied;
   return kErrNone;
 }
+
+// The check of the last component of a target.
+std::uint16_t CheckAccess(const std::string& host, TDosTarget& t, std::uint16_t what) {
+  if (t.Parts() == 0) return kErrNone;
+  std::size_t last = t.Parts() - 1;
+  return CheckAccessOf(host, t.Password(last), t.Grant(last), what, last < t.keys.size() ? &t.keys[last] : nullptr);
+}
+
+// Rights only (the directory a file is made in: the way to it was checked).
+std::uint16_t CheckRights(const std::string& host, std::uint16_t what) {
+  if (!SecurityOn()) return kErrNone;
+  TFileSecurity sec;
+  if (!ReadFileSecurity(host, sec)) return kErrNone;
+  TIdentity me;
+  OwnIdentity(me);
+  return AccessAllowed(sec, me, what) ? kErrNone : kErrAccessDenied;
+}
+
+// Resolves an expanded path for a call, checking the way to its last
+// component.
+std::uint16_t ResolveTarget(TDosTarget& t, std::string& host, bool& exists, bool& isDir) {
+  t.keys.assign(t.Parts(), std::string());
+  return Resolve(t.full, host, exists, isDir, &t);
+}
+
 
 void StampNewFile(const std::string& host) {
   if (!SecurityOn()) return;
@@ -421,25 +520,27 @@ std::uint16_t OpenDevice(const TDeviceName& dev, std::uint8_t access, const std:
 
 std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNew, std::uint16_t& handle,
                          bool ownerOnly = false) {
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  const std::string& full = t.full;
   TDeviceName dev;
   if (std::uint16_t rc = DeviceOf(full, dev)) return rc;
   if (dev) return OpenDevice(dev, kOpenWrite, full, handle);
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
   if (full.size() <= 3) return kErrAccessDenied;
   if (exists) {
     if (mustBeNew) return kErrFileExists;
     if (isDir) return kErrAccessDenied;
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
-    if (std::uint16_t rc = CheckAccess(host, pw, kDenyWrite)) return rc;
+    if (std::uint16_t rc = CheckAccess(host, t, kDenyWrite)) return rc;
     if (!ownerOnly) return OpenHost(full, host, O_RDWR | O_TRUNC, handle);
     // An owner-only file is made anew, so that no reader keeps a handle to it.
     if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
   }
-  if (std::uint16_t rc = CheckAccess(ParentOf(host), "", kDenyWrite)) return rc;
+  if (std::uint16_t rc = CheckRights(ParentOf(host), kDenyWrite)) return rc;
   mode_t hostMode = ownerOnly ? 0600 : (attr & kAttrReadOnly) ? 0444 : 0666;
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, hostMode);
   if (fd < 0) return ErrnoToDos(errno, kErrPathNotFound);
@@ -527,16 +628,28 @@ std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir) {
 }
 
 std::uint16_t Dos_ChDir(std::string_view path) {
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
-  if (DeviceOfPath(full)) return kErrPathNotFound;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  if (DeviceOfPath(t.full)) return kErrPathNotFound;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) {
+    if (rc == kErrInvalidPassword || rc == kErrAccessDenied || rc == kErrInvalidDrive) return rc;
+    return kErrPathNotFound;
+  }
   if (!exists || !isDir) return kErrPathNotFound;
-  if (std::uint16_t rc = CheckAccess(host, pw, 0)) return rc;
+  if (std::uint16_t rc = CheckAccess(host, t, 0)) return rc;
   TStateLock lock(ConsoleLockPath());
   TCurState s = LoadState();
+  const std::string& full = t.full;
   s.dirs[full[0]] = full.substr(2);
+  // The passwords that opened the way are kept with the work directory (as
+  // their keys), so that its files open without them.
+  auto& grants = s.grants[full[0]];
+  grants.clear();
+  for (std::size_t k = 0; k < t.keys.size(); ++k)
+    if (!t.keys[k].empty()) grants[k] = t.keys[k];
+  if (grants.empty()) s.grants.erase(full[0]);
   return SaveState(s) ? kErrNone : kErrAccessDenied;
 }
 
@@ -547,13 +660,28 @@ std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full) {
 
 // ---- host mapping --------------------------------------------------------------
 
-std::uint16_t Dos_HostPath(std::string_view dosPath, std::string& hostPath) {
-  std::string full, pw;
+namespace {
+// The host path of a DOS path, the way to it checked; with `ofFile` an
+// existing file's own password too.
+std::uint16_t HostPathOf(std::string_view dosPath, std::string& hostPath, bool ofFile) {
+  TDosTarget t;
   hostPath.clear();
-  if (std::uint16_t rc = Expand(dosPath, full, pw)) return rc;
-  if (DeviceOfPath(full)) return kErrAccessDenied;  // a device is no host file
+  if (std::uint16_t rc = Expand(dosPath, t)) return rc;
+  if (DeviceOfPath(t.full)) return kErrAccessDenied;  // a device is no host file
   bool exists = false, isDir = false;
-  return Resolve(full, hostPath, exists, isDir);
+  std::uint16_t rc = ResolveTarget(t, hostPath, exists, isDir);
+  if (rc == 0 && ofFile && exists) rc = CheckAccess(hostPath, t, 0);
+  if (rc) hostPath.clear();
+  return rc;
+}
+}  // namespace
+
+std::uint16_t Dos_HostPath(std::string_view dosPath, std::string& hostPath) {
+  return HostPathOf(dosPath, hostPath, false);
+}
+
+std::uint16_t Dos_HostPathOfFile(std::string_view dosPath, std::string& hostPath) {
+  return HostPathOf(dosPath, hostPath, true);
 }
 
 bool Dos_DosPathOfHost(const std::string& hostPathIn, std::string& dosPath) {
@@ -603,17 +731,29 @@ std::uint16_t Dos_FindFirst(std::string_view path, std::uint8_t attrMask, TSearc
     gSearches.clear();
     gSearchGen = detail::MachineGeneration();
   }
-  std::string full, pw;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDosTarget t;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  const std::string& full = t.full;
   auto slash = full.rfind('\\');
   std::string dirPart = full.substr(0, slash == 2 ? 3 : slash);
   std::string pattern = full.substr(slash + 1);
   if (pattern.empty()) return kErrNoMoreFiles;
   std::string hostDir;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(dirPart, hostDir, exists, isDir)) return rc == kErrInvalidDrive ? rc : kErrPathNotFound;
+  t.keys.assign(t.Parts(), std::string());
+  if (std::uint16_t rc = Resolve(dirPart, hostDir, exists, isDir, &t)) {
+    if (rc == kErrInvalidPassword || rc == kErrAccessDenied || rc == kErrInvalidDrive) return rc;
+    return kErrPathNotFound;
+  }
   if (!exists || !isDir) return kErrPathNotFound;
-  if (std::uint16_t rc = CheckAccess(hostDir, pw, kDenyRead)) return rc;
+  // The listed directory needs its password and the read right, like every
+  // directory on the way to it.
+  // A password after the pattern ("C:\VAULT\*.*;DOOR") counts for the listed
+  // directory too.
+  std::string listedPw = t.Parts() >= 2 ? t.Password(t.Parts() - 2) : std::string();
+  if (listedPw.empty() && t.Parts() >= 1) listedPw = t.Password(t.Parts() - 1);
+  std::string listedGrant = t.Parts() >= 2 ? t.Grant(t.Parts() - 2) : std::string();
+  if (std::uint16_t rc = CheckAccessOf(hostDir, listedPw, listedGrant, kDenyRead)) return rc;
 
   TSearch s;
   s.id = gNextSearchId++;
@@ -708,21 +848,23 @@ void SyncHandles() {
 
 std::uint16_t Dos_Open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
   SyncHandles();
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  const std::string& full = t.full;
   int access = mode & 3;
   if (access > 2) return kErrInvalidAccess;
   TDeviceName dev;
   if (std::uint16_t rc = DeviceOf(full, dev)) return rc;
   if (dev) return OpenDevice(dev, static_cast<std::uint8_t>(access), full, handle);
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
   if (isDir) return kErrAccessDenied;
   // The read-only attribute holds for every user, the host's root included.
   struct stat st {};
   if (access != kOpenRead && ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
-  if (std::uint16_t rc = CheckAccess(host, pw, access == kOpenRead ? kDenyRead
+  if (std::uint16_t rc = CheckAccess(host, t, access == kOpenRead ? kDenyRead
                                                  : access == kOpenWrite ? kDenyWrite
                                                                         : kDenyRead | kDenyWrite))
     return rc;
@@ -823,33 +965,36 @@ std::uint16_t Dos_Close(std::uint16_t handle) {
 }
 
 std::uint16_t Dos_Delete(std::string_view path) {
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
-  if (DeviceOfPath(full)) return kErrAccessDenied;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  if (DeviceOfPath(t.full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
   if (isDir) return kErrAccessDenied;
   struct stat st {};
   if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
-  if (std::uint16_t rc = CheckAccess(host, pw, kDenyDelete)) return rc;
+  if (std::uint16_t rc = CheckAccess(host, t, kDenyDelete)) return rc;
   if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
   ForgetHostDir(ParentOf(host));
   return kErrNone;
 }
 
 std::uint16_t Dos_Rename(std::string_view from, std::string_view to) {
-  std::string f1, p1, h1, f2, p2, h2;
-  if (std::uint16_t rc = Expand(from, f1, p1)) return rc;
-  if (std::uint16_t rc = Expand(to, f2, p2)) return rc;
-  if (DeviceOfPath(f1) || DeviceOfPath(f2)) return kErrAccessDenied;
+  TDosTarget t1, t2;
+  std::string h1, h2;
+  if (std::uint16_t rc = Expand(from, t1)) return rc;
+  if (std::uint16_t rc = Expand(to, t2)) return rc;
+  if (DeviceOfPath(t1.full) || DeviceOfPath(t2.full)) return kErrAccessDenied;
   bool e1 = false, d1 = false, e2 = false, d2 = false;
-  if (std::uint16_t rc = Resolve(f1, h1, e1, d1)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t1, h1, e1, d1)) return rc;
   if (!e1) return kErrFileNotFound;
-  if (std::uint16_t rc = Resolve(f2, h2, e2, d2)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t2, h2, e2, d2)) return rc;
   if (e2) return kErrAccessDenied;
-  if (f1[0] != f2[0]) return kErrNotSameDevice;
-  if (std::uint16_t rc = CheckAccess(h1, p1, kDenyWrite | kDenyDelete)) return rc;
+  if (t1.full[0] != t2.full[0]) return kErrNotSameDevice;
+  if (std::uint16_t rc = CheckAccess(h1, t1, kDenyWrite | kDenyDelete)) return rc;
+  if (std::uint16_t rc = CheckRights(ParentOf(h2), kDenyWrite)) return rc;
   if (::rename(h1.c_str(), h2.c_str()) != 0) return ErrnoToDos(errno);
   ForgetHostDir(ParentOf(h1));
   ForgetHostDir(ParentOf(h2));
@@ -857,13 +1002,14 @@ std::uint16_t Dos_Rename(std::string_view from, std::string_view to) {
 }
 
 std::uint16_t Dos_MkDir(std::string_view path) {
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
-  if (DeviceOfPath(full)) return kErrAccessDenied;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  if (DeviceOfPath(t.full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
   if (exists) return kErrAccessDenied;
-  if (std::uint16_t rc = CheckAccess(ParentOf(host), "", kDenyWrite)) return rc;
+  if (std::uint16_t rc = CheckRights(ParentOf(host), kDenyWrite)) return rc;
   if (::mkdir(host.c_str(), 0777) != 0) return ErrnoToDos(errno, kErrPathNotFound);
   ForgetHostDir(ParentOf(host));
   StampNewFile(host);
@@ -871,16 +1017,18 @@ std::uint16_t Dos_MkDir(std::string_view path) {
 }
 
 std::uint16_t Dos_RmDir(std::string_view path) {
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  const std::string& full = t.full;
   if (DeviceOfPath(full)) return kErrPathNotFound;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc == kErrFileNotFound ? kErrPathNotFound : rc;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc == kErrFileNotFound ? kErrPathNotFound : rc;
   if (!exists || !isDir) return kErrPathNotFound;
   if (full.size() <= 3) return kErrAccessDenied;
   TCurState s = LoadState();
   if (CurDirOf(s, full[0]) == full.substr(2)) return kErrCurrentDirectory;
-  if (std::uint16_t rc = CheckAccess(host, pw, kDenyDelete)) return rc;
+  if (std::uint16_t rc = CheckAccess(host, t, kDenyDelete)) return rc;
   if (::rmdir(host.c_str()) != 0) return ErrnoToDos(errno, kErrPathNotFound);
   ForgetHostDir(ParentOf(host));
   return kErrNone;
@@ -888,13 +1036,14 @@ std::uint16_t Dos_RmDir(std::string_view path) {
 
 std::uint16_t Dos_GetAttr(std::string_view path, std::uint8_t& attr) {
   attr = 0;
-  std::string full, pw, host;
-  if (std::uint16_t rc = Expand(path, full, pw)) return rc;
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
   TDeviceName dev;
-  if (std::uint16_t rc = DeviceOf(full, dev)) return rc;
+  if (std::uint16_t rc = DeviceOf(t.full, dev)) return rc;
   if (dev) return kErrNone;  // a device: no attributes
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = Resolve(full, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
   TDirEntry e;
   auto slash = host.find_last_of('/');

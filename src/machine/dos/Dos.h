@@ -35,15 +35,22 @@ std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir);
 // found, 86 wrong or missing password of a protected directory).
 std::uint16_t Dos_ChDir(std::string_view path);
 // Full DOS form of a path ("C:\DIR\NAME"), relative to the current drive and
-// its directory; the ";password" suffix is dropped.
+// its directory; the ";password" of every component is dropped.
 std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full);
 
 // ---- host mapping ----------------------------------------------------------
 
 // Host path of a DOS path (aliases resolved, case-insensitive look-up); a
 // missing last component is given in lower case (what a create would make).
-// 3 when a directory on the way does not exist, 15 for an unknown drive.
+// 3 when a directory on the way does not exist, 15 for an unknown drive; 86
+// or 5 when a directory on the way is protected (password, read right) and
+// its password was not given with it ("C:\PRIVATE;SESAME\PLAN.TXT") nor
+// kept with the work directory. Every call that takes a path checks the way
+// so.
 std::uint16_t Dos_HostPath(std::string_view dosPath, std::string& hostPath);
+// The host path of a file handed to a host program: like Dos_HostPath, and
+// an existing file's own password must be given too (86).
+std::uint16_t Dos_HostPathOfFile(std::string_view dosPath, std::string& hostPath);
 // DOS path of a host path that lies in a drive ("" and false when none does).
 bool Dos_DosPathOfHost(const std::string& hostPath, std::string& dosPath);
 

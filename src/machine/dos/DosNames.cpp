@@ -225,7 +225,15 @@ void SplitPassword(std::string_view in, std::string& name, std::string& password
 
 std::uint16_t ExpandDosPath(std::string_view path, char curDrive, const std::function<std::string(char)>& curDirOf,
                             std::string& out) {
+  std::vector<std::string> passwords;
+  return ExpandDosPathPw(path, curDrive, curDirOf, out, passwords);
+}
+
+std::uint16_t ExpandDosPathPw(std::string_view path, char curDrive,
+                              const std::function<std::string(char)>& curDirOf, std::string& out,
+                              std::vector<std::string>& passwords) {
   out.clear();
+  passwords.clear();
   char drive = DosUpper(curDrive);
   if (path.size() >= 2 && path[1] == ':') {
     drive = DosUpper(path[0]);
@@ -239,6 +247,13 @@ std::uint16_t ExpandDosPath(std::string_view path, char curDrive, const std::fun
       std::size_t j = s.find_first_of("\\/", i);
       if (j == std::string_view::npos) j = s.size();
       std::string_view c = s.substr(i, j - i);
+      // Each component may carry its own ";password".
+      std::string_view pw;
+      if (auto semi = c.find(';'); semi != std::string_view::npos) {
+        pw = c.substr(semi + 1);
+        c = c.substr(0, semi);
+        if (c.empty()) return false;
+      }
       if (c.empty()) {
         // A doubled separator is an error; a trailing one is allowed.
         if (strict && j < s.size()) return false;
@@ -246,10 +261,12 @@ std::uint16_t ExpandDosPath(std::string_view path, char curDrive, const std::fun
       } else if (c == "..") {
         if (parts.empty()) return false;
         parts.pop_back();
+        passwords.pop_back();
       } else if (c.find_first_not_of('.') == std::string_view::npos) {
         return false;
       } else {
         parts.push_back(DosUpperText(c));
+        passwords.emplace_back(pw);
       }
       i = j + 1;
     }

@@ -69,6 +69,13 @@ void SplitPassword(std::string_view in, std::string& name, std::string& password
 // invalid drive (letter outside A-Z).
 std::uint16_t ExpandDosPath(std::string_view path, char curDrive, const std::function<std::string(char)>& curDirOf,
                             std::string& out);
+// The same for a path whose components may carry ";password"
+// ("C:\PRIVATE;SESAME\PLAN.TXT"): out is the path without passwords and
+// passwords[k] the one given with its k-th component after the root ("" =
+// none). Passwords in the current directory's text count the same way.
+std::uint16_t ExpandDosPathPw(std::string_view path, char curDrive,
+                              const std::function<std::string(char)>& curDirOf, std::string& out,
+                              std::vector<std::string>& passwords);
 
 // Packed DOS date and time (date in the high word of the 32-bit value).
 std::uint16_t PackDosDate(int year, int month, int day);       // year 1980..2107

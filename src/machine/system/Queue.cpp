@@ -77,8 +77,12 @@ bool WriteHeader(int fd, const THeader& h) {
 class TLockedQueue {
  public:
   explicit TLockedQueue(const std::string& name8) {
-    fd_ = ::open(FileOf(name8).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) return;
+    std::string file = FileOf(name8);
+    fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) {
+      if (errno != ENOENT) detail::NoteMachineAccessProblem(file, errno);
+      return;
+    }
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
     ok_ = ReadHeader(fd_, h_);
@@ -133,6 +137,12 @@ std::uint16_t ReadImpl(std::span<std::uint8_t> qpb, std::span<std::uint8_t> buff
     *writer = ::pread(q.Fd(), stamp.data(), stamp.size(), q.StampAt(h.head)) == 2 ? GetWord(stamp, 0) - 1 : -1;
   }
   if (remove) {
+    // A taken message leaves no text behind.
+    std::vector<std::uint8_t> blank(h.msgLen, 0);
+    std::array<std::uint8_t, 2> noStamp{};
+    if (::pwrite(q.Fd(), blank.data(), blank.size(), q.SlotAt(h.head)) != static_cast<ssize_t>(blank.size()) ||
+        ::pwrite(q.Fd(), noStamp.data(), noStamp.size(), q.StampAt(h.head)) != 2)
+      return kQErrNoQueueAccess;
     h.head = static_cast<std::uint16_t>((h.head + 1) % h.msgCount);
     --h.used;
     if (!WriteHeader(q.Fd(), h)) return kQErrNoQueueAccess;
@@ -148,7 +158,7 @@ std::uint16_t Q_Make(std::span<const std::uint8_t> qd) {
   std::uint16_t len = GetWord(qd, TQdOfs::MsgLen);
   std::uint16_t count = GetWord(qd, TQdOfs::MsgCount);
   if (len == 0 || count == 0 || len > kMaxQueueMsgLen || count > kMaxQueueMsgCount) return kQErrNoQueueBuffer;
-  detail::MakeDirs(detail::QueueDir());
+  detail::MakeMachineDir(detail::QueueDir(), detail::MachineGroup());
   TStateLock lock(detail::QueueDir() + "/.lock");
   {
     TLockedQueue existing(name);
@@ -158,7 +168,8 @@ std::uint16_t Q_Make(std::span<const std::uint8_t> qd) {
   if (ListQueues().size() >= kMaxQueues) return kQErrNoQueueDescriptors;
   std::string file = FileOf(name);
   std::string tmp = file + ".new";
-  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ::unlink(tmp.c_str());
+  int fd = detail::OpenMachineFile(tmp, O_RDWR | O_EXCL, detail::MachineGroup());
   if (fd < 0) return kQErrNoQueueDescriptors;
   THeader h;
   h.msgLen = len;

@@ -80,8 +80,11 @@ std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std
   if (station >= static_cast<int>(cfg.stations.size())) return kErrInvalidDrive;
   if (vc >= static_cast<int>(cfg.ConsoleCount())) return kErrInvalidDrive;
   if (vc >= 0 && station >= 0 && cfg.StationOfConsole(static_cast<unsigned>(vc)) != station) return kErrInvalidDrive;
+  ClearMachineAccessProblem();
   TStateLock lock(RegistryLock());
+  if (!lock.Ok()) return kErrAccessDenied;  // MachineAccessProblem says why
   std::vector<TConsoleClaim> all = ReadClaims();
+  if (!MachineAccessProblem().empty()) return kErrAccessDenied;
   std::erase_if(all, [](TConsoleClaim& c) { return !Alive(c); });
   pid_t self = ::getpid();
   std::erase_if(all, [&](const TConsoleClaim& c) { return c.pid == self; });

@@ -27,6 +27,8 @@ constexpr const char* kXSecurity = "user.mdos.sec";
 constexpr const char* kXOwner = "user.mdos.owner";
 constexpr const char* kXRights = "user.mdos.rights";
 constexpr const char* kXPassword = "user.mdos.password";
+// Random name of the file's entry in the machine's password store.
+constexpr const char* kXPassKey = "user.mdos.passkey";
 
 // Host login names by uid, looked up once per process: a directory search
 // asks for every file's owner.
@@ -195,6 +197,15 @@ std::uint16_t WriteFileSecurity(const std::string& hostPath, const TFileSecurity
   // The single attributes of an older stamp would only be read wrongly later.
   for (const char* old : {kXOwner, kXRights, kXPassword}) ::removexattr(hostPath.c_str(), old);
   return kErrNone;
+}
+
+std::string PasswordKey(const std::string& hostPath, const TFileSecurity& sec) {
+  if (sec.password == 0) return {};
+  std::string key;
+  if (GetX(hostPath, kXPassKey, key) && !key.empty() && key.find_first_of(" \t\n") == std::string::npos) return key;
+  char w[8];
+  std::snprintf(w, sizeof w, "w%04X", unsigned(sec.password));
+  return w;
 }
 
 bool AccessAllowed(const TFileSecurity& sec, const TIdentity& who, std::uint16_t what) {

@@ -218,9 +218,8 @@ bool LoadSysdatImage(const std::string& hostPath, TSysdatImage& out) {
 }
 
 bool SaveSysdatImage(const std::string& hostPath, const TSysdatImage& image) {
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
-  return static_cast<bool>(out);
+  return detail::WriteMachineFile(hostPath, std::string(image.bytes.begin(), image.bytes.end()),
+                                  detail::MachineGroup());
 }
 
 // ---- the machine's own image ------------------------------------------------------

@@ -72,15 +72,17 @@ TEST_F(Security, PasswordsOpenProtectedFilesAndDirectories) {
       {"C:\\SECRET.TXT", kErrInvalidPassword},        {"C:\\SECRET.TXT;wrong", kErrInvalidPassword},
       {"C:\\SECRET.TXT;Sesame", kErrNone},            {"C:\\SECRET.TXT;SESAME", kErrNone},
       {"C:\\MINE.TXT", kErrNone},                     {"C:\\MINE.TXT;anything", kErrNone},
-      {"C:\\VAULT\\GOLD.TXT", kErrNone},              // the file itself has no password
+      {"C:\\VAULT\\GOLD.TXT", kErrInvalidPassword},   // inside the protected directory
+      {"C:\\VAULT;door\\GOLD.TXT", kErrNone},
   };
   for (auto [path, rc] : cases) EXPECT_EQ(Open(path), rc) << path;
-  EXPECT_EQ(Dos_ChDir("C:\\VAULT"), kErrInvalidPassword);
-  EXPECT_EQ(Dos_ChDir("C:\\VAULT;nope"), kErrInvalidPassword);
-  EXPECT_EQ(Dos_ChDir("C:\\VAULT;door"), kErrNone);
   TSearchRec rec;
   EXPECT_EQ(Dos_FindFirst("C:\\VAULT\\*.*", 0, rec), kErrInvalidPassword);
   EXPECT_EQ(Dos_FindFirst("C:\\VAULT\\*.*;door", 0, rec), kErrNone);
+  EXPECT_EQ(Dos_ChDir("C:\\VAULT"), kErrInvalidPassword);
+  EXPECT_EQ(Dos_ChDir("C:\\VAULT;nope"), kErrInvalidPassword);
+  EXPECT_EQ(Dos_ChDir("C:\\VAULT;door"), kErrNone);
+  EXPECT_EQ(Dos_FindFirst("C:\\VAULT\\*.*", 0, rec), kErrNone);  // the work directory keeps it
   // The password is kept as a hash word only: no attribute holds it.
   std::string host = m.Drive('C') + "/secret.txt";
   char names[1024] = {};

@@ -189,6 +189,12 @@ class TFakeHost : public TTmpHost {
       WriteFile(req.stdoutPath, out, req.appendOut);
     return 0;
   }
+  // DOS names (full) that CheckProgramArg refuses, with the code it gives.
+  std::map<std::string, std::uint16_t> protectedNames;
+  std::uint16_t CheckProgramArg(std::string_view path) override {
+    auto it = protectedNames.find(Strip(Full(path)));
+    return it == protectedNames.end() ? 0 : it->second;
+  }
   std::string TempFileName(std::string_view) override { return "C:\\PIPE" + std::to_string(++temps_) + ".$$$"; }
   bool SecurityOn() override { return security; }
   std::uint16_t DescribeSecurity(std::string_view path, std::string& text) override {

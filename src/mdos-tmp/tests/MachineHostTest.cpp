@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/TestMachine.h"
 #include "machine/system/Security.h"
+#include "machine/TestMachine.h"
 #include "mdos-tmp/CommandProcessor.h"
 #include "mdos-tmp/MachineHost.h"
 
@@ -113,6 +113,60 @@ TEST_F(MachineHostTest, AProtectedProgramRunsWithItsPasswordOnly) {
   req.program = "C:\\BIN\\PROG.EXE";
   EXPECT_EQ(host.Run(req, code), kRunBadPassword);
 }
+
+
+// A protected directory through the command processor: TYPE, COPY, DIR and
+// a program's argument are refused without the directory's password (the
+// DOS message and an ERRORLEVEL, no host path handed over) and work with it.
+struct TGuardCase {
+  const char* line;     // one command, its output redirected to C:\OUT.TXT
+  const char* out;      // what C:\OUT.TXT holds afterwards ("%C" = C:'s host directory)
+  int errorLevel;       // -1: not checked
+};
+
+void PrintTo(const TGuardCase& c, std::ostream* os) { *os << c.line; }
+
+class ProtectedThroughCommands : public MachineHostTest, public ::testing::WithParamInterface<TGuardCase> {};
+
+TEST_P(ProtectedThroughCommands, Run) {
+  const TGuardCase& c = GetParam();
+  struct passwd* me = ::getpwuid(::geteuid());
+  m.cfg.security = true;
+  m.cfg.users = {{me ? me->pw_name : "", 5, 1, 0x0000}};
+  ASSERT_TRUE(m.Apply());
+  ASSERT_TRUE(m.WriteFile('C', "private/plan.txt", "plan\r\n"));
+  ASSERT_TRUE(machine::WriteFileSecurity(m.Drive('C') + "/private", {5, 1, 0, machine::PasswordWord("SESAME")}) == 0);
+  ASSERT_TRUE(m.WriteFile('C', "t.bat", std::string("@ECHO OFF\r\nECHO 0 > C:\\OUT.TXT\r\n") + c.line +
+                                            " > C:\\OUT.TXT\r\n"));
+  ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
+  std::string want = c.out;
+  for (auto at = want.find("%C"); at != std::string::npos; at = want.find("%C")) want.replace(at, 2, m.Drive('C'));
+  std::string got = ReadHost(m.Drive('C') + "/out.txt");
+  if (want.ends_with("*")) {
+    want.pop_back();
+    EXPECT_TRUE(got.starts_with(want)) << c.line << ":\n" << got;
+  } else {
+    EXPECT_EQ(got, want) << c.line;
+  }
+  if (c.errorLevel >= 0) {
+    EXPECT_EQ(p.ErrorLevel(), c.errorLevel) << c.line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProtectedThroughCommands,
+    ::testing::Values(
+        TGuardCase{"TYPE C:\\PRIVATE\\PLAN.TXT", "Invalid password - C:\\PRIVATE\\PLAN.TXT\r\n", -1},
+        TGuardCase{"TYPE C:\\PRIVATE;SESAME\\PLAN.TXT", "plan\r\n", -1},
+        TGuardCase{"COPY C:\\PRIVATE\\PLAN.TXT D:\\",
+                   "Invalid password - C:\\PRIVATE\\PLAN.TXT\r\n        0 file(s) copied\r\n", 86},
+        TGuardCase{"COPY C:\\PRIVATE;SESAME\\PLAN.TXT D:\\", "        1 file(s) copied\r\n", -1},
+        TGuardCase{"DIR C:\\PRIVATE", "\r\n Volume in drive C*", 86},
+        TGuardCase{"PROG C:\\PRIVATE\\PLAN.TXT", "Invalid password - C:\\PRIVATE\\PLAN.TXT\r\n", 86},
+        TGuardCase{"PROG PRIVATE\\PLAN.TXT", "Invalid password - PRIVATE\\PLAN.TXT\r\n", 86},
+        TGuardCase{"PROG C:\\PRIVATE;SESAME\\PLAN.TXT", "arg1=%C/private/plan.txt\narg2=\n*", 7},
+        TGuardCase{"CD C:\\PRIVATE;SESAME\r\nPROG PLAN.TXT", "arg1=%C/private/plan.txt\narg2=\n*", 7},
+        TGuardCase{"CD C:\\PRIVATE\r\nPROG PLAN.TXT", "arg1=PLAN.TXT\narg2=\n*", 7}));
 
 }  // namespace
 }  // namespace tmp
