@@ -91,22 +91,30 @@ std::string TConsoleImage::Redraw() const {
     attr = a;
   };
   const int cursorRow = std::min(cy_, kRows - 1);
-  for (int y = 0; y <= cursorRow; ++y) {
-    if (y > 0) out += "\r\n";
-    // Rows above the cursor without their trailing blanks; the cursor's row
-    // up to the cursor, so that what follows lands where it did.
+  auto rowEnd = [&](int y) {
     int end = kColumns;
-    if (y == cursorRow) {
-      end = std::min(cx_, kColumns);
-    } else {
-      while (end > 0 && cells_[static_cast<std::size_t>(y * kColumns + end - 1)].ch == ' ' &&
-             (cells_[static_cast<std::size_t>(y * kColumns + end - 1)].attr & 0xF0) == 0)
-        --end;
-    }
+    while (end > 0 && cells_[static_cast<std::size_t>(y * kColumns + end - 1)].ch == ' ' &&
+           (cells_[static_cast<std::size_t>(y * kColumns + end - 1)].attr & 0xF0) == 0)
+      --end;
+    return end;
+  };
+  auto drawRow = [&](int y, int end) {
     for (int x = 0; x < end; ++x) {
       const TCell& c = cells_[static_cast<std::size_t>(y * kColumns + x)];
       setAttr(c.attr);
-      out += static_cast<char>(c.ch == 0x1B || c.ch < 0x20 ? ' ' : c.ch);
+      out += static_cast<char>(c.ch < 0x20 ? ' ' : c.ch);
+    }
+  };
+  // The rows down to the cursor's, without trailing blanks; the cursor goes
+  // back to where it was (by writing its row again up to it: the console
+  // has no escape that moves it).
+  for (int y = 0; y <= cursorRow; ++y) {
+    if (y > 0) out += "\r\n";
+    const int end = rowEnd(y);
+    drawRow(y, y == cursorRow ? std::max(end, std::min(cx_, kColumns)) : end);
+    if (y == cursorRow && end > cx_) {
+      out += '\r';
+      drawRow(y, cx_);
     }
   }
   setAttr(attr_);

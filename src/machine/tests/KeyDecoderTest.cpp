@@ -348,3 +348,76 @@ TEST(TerminalKeyReader, ReadsWaitsAndFlushes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyDecoder, EscapePrefixOnTerminalsWithoutFunctionKeysOrAlt) {
+  const TKeyDecoder prefix(TKeyDecoder::TOptions{.utf8 = false, .escapePrefix = true});
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::uint16_t> withPrefix, without;
+  };
+  const TCase cases[] = {
+      {"Esc 1 is F1", "\x1b" "1", {0x3B00}, {0x7800}},
+      {"Esc 5 is F5", "\x1b" "5", {0x3F00}, {0x7C00}},
+      {"Esc 9 is F9", "\x1b" "9", {0x4300}, {0x8000}},
+      {"Esc 0 is F10", "\x1b" "0", {0x4400}, {0x8100}},
+      {"Esc letter is Alt with it", "\x1b" "x", {0x2D00}, {0x2D00}},
+      {"Esc twice is Esc once", "\x1b\x1b", {0x001B}, {0x001B, 0x001B}},
+      {"Esc twice then a digit", "\x1b\x1b" "5", {0x001B, '5'}, {0x001B, 0x7C00}},
+      {"a lone Esc is Esc", "\x1b", {0x001B}, {0x001B}},
+      {"cursor keys still work", "\x1bOA\x1b[B", {0x4800, 0x5000}, {0x4800, 0x5000}},
+      {"digits alone are digits", "50", {'5', '0'}, {'5', '0'}},
+  };
+  for (const TCase& c : cases) {
+    for (bool split : {false, true}) {
+      EXPECT_EQ(Codes(DecodeAll(c.bytes, split, prefix)), c.withPrefix) << c.name << " split " << split;
+      EXPECT_EQ(Codes(DecodeAll(c.bytes, split)), c.without) << c.name << " (no prefix) split " << split;
+    }
+  }
+}
+
+TEST(KeyDecoder, EscapePrefixKeepsALoneEscUndecided) {
+  TKeyDecoder d(TKeyDecoder::TOptions{.utf8 = true, .escapePrefix = true});
+  TKeyInput ev;
+  d.Feed("\x1b");
+  EXPECT_EQ(d.Next(ev), TKeyDecoder::TResult::NeedMore);
+  EXPECT_TRUE(d.PendingLoneEscape());
+  d.Feed("\x1b");
+  ASSERT_EQ(d.Next(ev), TKeyDecoder::TResult::Event) << "Esc twice needs no time-out";
+  EXPECT_EQ(ev.keyCode, 0x001B);
+  EXPECT_FALSE(d.PendingLoneEscape());
+}
+
+TEST(KeyDecoder, KittyProtocolReportsLockKeys) {
+  TKeyDecoder d;
+  TKeyInput ev;
+  // Before the terminal answered the query, lock bits are not read.
+  d.Feed("\x1b[1;65A");
+  ASSERT_EQ(d.Next(ev), TKeyDecoder::TResult::Event);
+  EXPECT_EQ(d.ReportedLocks(), -1);
+  EXPECT_FALSE(d.KittyProtocol());
+  d.Feed("\x1b[?1u");
+  EXPECT_EQ(d.Next(ev), TKeyDecoder::TResult::Empty) << "the answer is no key";
+  EXPECT_TRUE(d.KittyProtocol());
+  const struct {
+    std::string bytes;
+    std::uint16_t code;
+    int locks;
+  } cases[] = {
+      {"\x1b[1;65A", 0x4800, machine::kLockCaps},                     // Up with Caps Lock
+      {"\x1b[1;129B", 0x5000, machine::kLockNum},                     // Down with Num Lock
+      {"\x1b[1;197D", 0x7300, machine::kLockCaps | machine::kLockNum},  // Ctrl+Left, both locks
+      {"\x1b[15;1~", 0x3F00, 0},                                      // F5, no lock
+      {"\x1b[97;65u", 'a', machine::kLockCaps},
+  };
+  for (const auto& c : cases) {
+    d.Feed(c.bytes);
+    ASSERT_EQ(d.Next(ev), TKeyDecoder::TResult::Event) << c.bytes.substr(1);
+    EXPECT_EQ(ev.keyCode, c.code) << c.bytes.substr(1);
+    EXPECT_EQ(d.ReportedLocks(), c.locks) << c.bytes.substr(1);
+  }
+}
+
+}  // namespace

@@ -25,20 +25,42 @@ using toolkit::TScreenEncoder;
 using toolkit::TTermCaps;
 
 // A small model of an xterm-like terminal (autowrap off), for exactly the
-// controls the encoder may send. Anything else fails the test.
+// controls the encoder may send to the terminal it was configured for.
+// Anything else fails the test.
+struct TModelRules {  // what the terminal understands besides cursor addressing and SGR
+  bool hpa = true, vpa = true, rep = true;
+  bool sevenBit = false;  // no byte above 7Fh
+  bool utf8 = true;       // else one byte is one character (ISO 8859-1 here)
+};
+
 class TTermModel {
  public:
   struct TCell {
     char32_t ch = U' ';
     int fg = -1, bg = -1;  // ANSI colour numbers 0..15, -1 default
     int flags = 0;         // 1 bold, 2 underline, 4 reverse
+    bool acs = false;      // shown through the line-drawing set
   };
-  TTermModel(int w, int h) : w_(w), h_(h), cells_(static_cast<std::size_t>(w * h)) {}
+  TTermModel(int w, int h, TModelRules rules = TModelRules()) : w_(w), h_(h), cells_(static_cast<std::size_t>(w * h)), rules_(rules) {}
 
   void Feed(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
       const auto b = static_cast<unsigned char>(s[i]);
+      if (rules_.sevenBit) {
+        ASSERT_LT(b, 0x80) << "a byte above 7Fh";
+      }
+      if (b == 0x0e || b == 0x0f) {
+        shifted_ = b == 0x0e;
+        ++i;
+        continue;
+      }
+      if (b == 0x1b && i + 2 < s.size() && (s[i + 1] == '(' || s[i + 1] == ')')) {
+        ASSERT_TRUE(s[i + 2] == '0' || s[i + 2] == 'B') << "character set " << s[i + 2];
+        (s[i + 1] == '(' ? g0_ : g1_) = s[i + 2] == '0';
+        i += 3;
+        continue;
+      }
       if (b == 0x1b) {
         ASSERT_LT(i + 1, s.size()) << "escape at end";
         ASSERT_EQ(s[i + 1], '[') << "only CSI sequences expected";
@@ -58,11 +80,12 @@ class TTermModel {
         ++i;
       } else {
         ASSERT_GE(b, 0x20) << "unexpected control " << int(b);
+        ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "a C1 control " << int(b);
         char32_t u = b;
         std::size_t len = 1;
-        if (b >= 0xF0) u = b & 7, len = 4;
-        else if (b >= 0xE0) u = b & 15, len = 3;
-        else if (b >= 0xC0) u = b & 31, len = 2;
+        if (rules_.utf8 && b >= 0xF0) u = b & 7, len = 4;
+        else if (rules_.utf8 && b >= 0xE0) u = b & 15, len = 3;
+        else if (rules_.utf8 && b >= 0xC0) u = b & 31, len = 2;
         for (std::size_t k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         Print(u);
         i += len;
@@ -91,7 +114,10 @@ class TTermModel {
   }
   void Print(char32_t u) {
     TCell& c = cells_[static_cast<std::size_t>(y_ * w_ + x_)];
-    c = TCell{u, fg_, bg_, flags_};
+    // The line-drawing set of the VT100, with the arrows and the block of
+    // the Linux console and screen.
+    const bool graphics = (shifted_ ? g1_ : g0_) && ((u >= 0x5F && u <= 0x7E) || std::u32string_view(U"+,-.0").find(u) != std::u32string_view::npos);
+    c = TCell{u, fg_, bg_, flags_, graphics};
     last_ = u;
     if (x_ < w_ - 1) ++x_;
   }
@@ -114,9 +140,10 @@ class TTermModel {
       case 'B': y_ += Nums(p, 1, 1)[0]; break;
       case 'C': x_ += Nums(p, 1, 1)[0]; break;
       case 'D': x_ -= Nums(p, 1, 1)[0]; break;
-      case 'd': y_ = Nums(p, 1, 1)[0] - 1; break;
-      case 'G': x_ = Nums(p, 1, 1)[0] - 1; break;
+      case 'd': ASSERT_TRUE(rules_.vpa); y_ = Nums(p, 1, 1)[0] - 1; break;
+      case 'G': ASSERT_TRUE(rules_.hpa); x_ = Nums(p, 1, 1)[0] - 1; break;
       case 'b': {
+        ASSERT_TRUE(rules_.rep);
         int n = Nums(p, 1, 1)[0];
         while (n-- > 0) Print(last_);
         break;
@@ -153,29 +180,65 @@ class TTermModel {
   int fg_ = -1, bg_ = -1, flags_ = 0;
   char32_t last_ = U' ';
   bool cursorVisible_ = true;
+  TModelRules rules_;
+  bool g0_ = false, g1_ = false, shifted_ = false;
 };
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int AnsiColour(int pc) { return kAnsiOfPc[pc & 7] + (pc & 8); }
 
-// Checks that the model shows `screen` the way a PC would.
-void ExpectShows(const TTermModel& t, const TScreenBuffer& screen, bool mono, const std::string& where) {
+char32_t DecodeUtf8(const std::string& g) {
+  const auto b = static_cast<unsigned char>(g[0]);
+  char32_t u = b;
+  std::size_t len = 1;
+  if (b >= 0xF0) u = b & 7, len = 4;
+  else if (b >= 0xE0) u = b & 15, len = 3;
+  else if (b >= 0xC0) u = b & 31, len = 2;
+  for (std::size_t k = 1; k < len && k < g.size(); ++k) u = (u << 6) | (static_cast<unsigned char>(g[k]) & 0x3F);
+  return u;
+}
+
+// Checks that the model shows `screen` the way a PC would, within what the
+// terminal of `caps` can show.
+void ExpectShows(const TTermModel& t, const TScreenBuffer& screen, const TTermCaps& caps, const std::string& where) {
+  const bool mono = caps.monochrome;
+  const bool eight = caps.term.colours < 16;
   for (int y = 0; y < screen.Height(); ++y) {
     for (int x = 0; x < screen.Width(); ++x) {
       const auto& c = screen.At(x, y);
       const auto& m = t.At(x, y);
       const bool blank = c.ch == 0 || c.ch == ' ' || c.ch == 0xFF;
-      const char32_t want = blank ? U' ' : machine::Cp437ToUnicode(c.ch);
+      const std::string& glyph = caps.term.glyph[c.ch];
+      const char32_t want = blank ? U' '
+                            : caps.term.charset == machine::TCharset::Utf8 ? DecodeUtf8(glyph)
+                                                                           : static_cast<unsigned char>(glyph[0]);
+      const bool wantAcs = !blank && caps.term.acs[c.ch];
       if (!mono) {
         ASSERT_EQ(m.ch, want) << where << " char at " << x << "," << y;
-        ASSERT_EQ(m.bg, AnsiColour(c.attr >> 4)) << where << " background at " << x << "," << y;
         if (!blank) {
-          ASSERT_EQ(m.fg, AnsiColour(c.attr & 15)) << where << " foreground at " << x << "," << y;
+          ASSERT_EQ(m.acs, wantAcs) << where << " character set at " << x << "," << y;
+        }
+        int attr = c.attr;
+        if (!caps.term.brightBackground && (attr & 0x80)) {
+          attr &= 0x7F;
+          if ((attr & 7) == (attr >> 4) && !(attr & 8)) attr |= 8;
+        }
+        ASSERT_EQ(m.bg, AnsiColour(attr >> 4)) << where << " background at " << x << "," << y;
+        if (!blank) {
+          if (eight) {
+            ASSERT_EQ(m.fg, AnsiColour(attr & 7)) << where << " foreground at " << x << "," << y;
+            ASSERT_EQ(m.flags & 1, (attr & 8) ? 1 : 0) << where << " bold for bright at " << x << "," << y;
+          } else {
+            ASSERT_EQ(m.fg, AnsiColour(attr & 15)) << where << " foreground at " << x << "," << y;
+          }
         }
       } else {
         const bool invisible = (c.attr & 0x77) == 0;
         ASSERT_EQ(m.ch, invisible ? U' ' : want) << where << " char at " << x << "," << y;
+        if (!blank && !invisible) {
+          ASSERT_EQ(m.acs, wantAcs) << where << " character set at " << x << "," << y;
+        }
         int flags = (c.attr & 8) ? 1 : 0;
         if (((c.attr >> 4) & 7) == 7) flags |= 4;
         else if ((c.attr & 7) == 1) flags |= 2;
@@ -228,6 +291,10 @@ struct TEncoderCase {
   int termW, termH;
 };
 
+TTermCaps CapsOf(const char* term, const char* codeset, bool monochrome = false) {
+  return TTermCaps::Of(machine::LoadTermProfile(term, codeset), monochrome);
+}
+
 TEST(ScreenEncoder, TerminalShowsEveryBufferAfterEachFlush) {
   TTermCaps colour;
   colour.rep = true, colour.bce = true;
@@ -240,13 +307,25 @@ TEST(ScreenEncoder, TerminalShowsEveryBufferAfterEachFlush) {
       {"colour 80x25", colour, 80, 25},  {"colour in a wider terminal", colour, 100, 30},
       {"plain terminal", plain, 80, 25}, {"monochrome", mono, 80, 25},
       {"monochrome plain", monoPlain, 80, 25},
+      {"vt100 in ASCII", CapsOf("vt100", "ANSI_X3.4-1968"), 80, 25},
+      {"vt220 in UTF-8", CapsOf("vt220", "UTF-8"), 80, 25},
+      {"linux in ASCII", CapsOf("linux", "ANSI_X3.4-1968"), 80, 25},
+      {"linux in UTF-8", CapsOf("linux", "UTF-8"), 80, 25},
+      {"screen in ASCII", CapsOf("screen-256color", "ANSI_X3.4-1968"), 80, 25},
+      {"xterm in ASCII, monochrome", CapsOf("xterm-256color", "ANSI_X3.4-1968", true), 80, 25},
+      {"xterm in Latin-1", CapsOf("xterm-256color", "ISO-8859-1"), 80, 25},
   };
   for (const TEncoderCase& c : cases) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       std::mt19937 rng(seed);
       TScreenEncoder enc;
       enc.Configure(c.caps, c.termW, c.termH);
-      TTermModel term(c.termW, c.termH);
+      TModelRules rules;
+      rules.hpa = c.caps.hpa, rules.vpa = c.caps.vpa, rules.rep = c.caps.rep;
+      rules.sevenBit = c.caps.term.charset == machine::TCharset::Ascii;
+      rules.utf8 = c.caps.term.charset == machine::TCharset::Utf8;
+      TTermModel term(c.termW, c.termH, rules);
+      term.Feed(c.caps.term.enacs);  // what the driver sends when it starts
       TScreenBuffer screen(80, 25);
       for (int step = 0; step < 60; ++step) {
         const int edits = step == 0 ? 0 : 1 + static_cast<int>(rng() % 4);
@@ -256,7 +335,7 @@ TEST(ScreenEncoder, TerminalShowsEveryBufferAfterEachFlush) {
         enc.Encode(screen, out);
         term.Feed(out);
         if (testing::Test::HasFatalFailure()) return;
-        ExpectShows(term, screen, c.caps.monochrome,
+        ExpectShows(term, screen, c.caps,
                     std::string(c.name) + " seed " + std::to_string(seed) + " step " + std::to_string(step));
         if (testing::Test::HasFatalFailure()) return;
       }
