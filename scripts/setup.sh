@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev ncurses-term libtomlplusplus-dev
+  libncurses-dev ncurses-term libtomlplusplus-dev libcrypt-dev
   tmux attr nano
 )
 

@@ -7,6 +7,7 @@
 #include "machine/Config.h"
 #include "machine/dos/Dos.h"
 #include "machine/Machine.h"
+#include "machine/system/Passwords.h"
 #include "machine/system/Queue.h"
 #include "machine/system/Registry.h"
 #include "machine/system/Security.h"
@@ -170,8 +171,9 @@ bool AdminSecurity(const std::string& file, const TSecurityChange& change, std::
       sec.user = static_cast<std::uint8_t>(u);
     }
     if (change.rights) sec.rights = *change.rights;
-    if (change.password) sec.password = machine::PasswordWord(*change.password);
-    if (machine::WriteFileSecurity(host, sec) != 0) {
+    bool stored = change.password ? machine::SetFilePassword(host, sec, *change.password) == 0
+                                  : machine::WriteFileSecurity(host, sec) == 0;
+    if (!stored) {
       text = "cannot store the security of " + file + " (extended attributes refused)";
       return false;
     }

@@ -18,6 +18,7 @@
 #include "machine/dos/Dos.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
+#include "machine/system/Passwords.h"
 #include "machine/system/Security.h"
 #include "mdos-tmp/BatchText.h"
 
@@ -572,8 +573,7 @@ std::uint16_t TMachineHost::SetPassword(std::string_view path, std::string_view 
   std::string host;
   machine::TFileSecurity sec;
   if (std::uint16_t rc = SecurityForChange(path, host, sec)) return rc;
-  sec.password = machine::PasswordWord(password);
-  return machine::WriteFileSecurity(host, sec);
+  return machine::SetFilePassword(host, sec, password);
 }
 
 bool TMachineHost::GetVerify() { return machine::Dos_GetVerify(); }

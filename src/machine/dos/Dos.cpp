@@ -20,6 +20,7 @@
 #include "machine/dos/HostDir.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
+#include "machine/system/Passwords.h"
 #include "machine/system/Registry.h"
 #include "machine/system/Security.h"
 
@@ -314,7 +315,7 @@ std::uint16_t CheckAccessOf(const std::string& host, const std::string& password
     std::string own = PasswordKey(host, sec);
     bool granted = password.empty() && !grant.empty() && grant == own;
     if (!granted)
-      if (std::uint16_t rc = CheckPassword(sec, password, detail::OwnGlobalPassword())) return rc;
+      if (std::uint16_t rc = VerifyFilePassword(host, sec, password, detail::OwnGlobalPassword())) return rc;
     if (key) *key = own;
   }
   TIdentity me;

@@ -27,8 +27,6 @@ constexpr const char* kXSecurity = "user.mdos.sec";
 constexpr const char* kXOwner = "user.mdos.owner";
 constexpr const char* kXRights = "user.mdos.rights";
 constexpr const char* kXPassword = "user.mdos.password";
-// Random name of the file's entry in the machine's password store.
-constexpr const char* kXPassKey = "user.mdos.passkey";
 
 // Host login names by uid, looked up once per process: a directory search
 // asks for every file's owner.
@@ -199,26 +197,11 @@ std::uint16_t WriteFileSecurity(const std::string& hostPath, const TFileSecurity
   return kErrNone;
 }
 
-std::string PasswordKey(const std::string& hostPath, const TFileSecurity& sec) {
-  if (sec.password == 0) return {};
-  std::string key;
-  if (GetX(hostPath, kXPassKey, key) && !key.empty() && key.find_first_of(" \t\n") == std::string::npos) return key;
-  char w[8];
-  std::snprintf(w, sizeof w, "w%04X", unsigned(sec.password));
-  return w;
-}
-
 bool AccessAllowed(const TFileSecurity& sec, const TIdentity& who, std::uint16_t what) {
   if (who.user == 0 && who.group == 0) return true;
   unsigned shift = 8;  // others
   if (who.group != 255 && sec.group == who.group) shift = (sec.user == who.user) ? 0 : 4;
   return ((sec.rights >> shift) & what) == 0;
-}
-
-std::uint16_t CheckPassword(const TFileSecurity& sec, std::string_view given, std::uint16_t globalWord) {
-  if (sec.password == 0) return kErrNone;
-  if (!given.empty()) return PasswordWord(given) == sec.password ? kErrNone : kErrInvalidPassword;
-  return (globalWord != 0 && globalWord == sec.password) ? kErrNone : kErrInvalidPassword;
 }
 
 namespace {

@@ -60,18 +60,11 @@ std::uint16_t WriteFileSecurity(const std::string& hostPath, const TFileSecurity
 // write; delete follows write).
 std::uint16_t RightsFromMode(unsigned mode);
 
-// The key that names a file's password (in work directory grants and the
-// machine's password store): its user.mdos.passkey attribute, else "w" and
-// the password word. Empty for a file without a password.
-std::string PasswordKey(const std::string& hostPath, const TFileSecurity& sec);
-
 // Whether `who` may do `what` (kDenyRead/kDenyWrite/kDenyDelete) to a file
 // of `sec`: user 0 of group 0 may do everything.
 bool AccessAllowed(const TFileSecurity& sec, const TIdentity& who, std::uint16_t what);
-// Password check for open/chdir: ok when the file has none, when the given
-// password's word matches, or when none was given and the console's global
-// password word matches. Returns 0 or 86.
-std::uint16_t CheckPassword(const TFileSecurity& sec, std::string_view given, std::uint16_t globalWord);
+// Password checks (the machine's salted hashes, the tries' delays) are in
+// Passwords.h.
 
 // The security area entries the directory searches fill (shared by every
 // process, like the system's area): entry k of 4.
