@@ -125,8 +125,11 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
   }
   if (err == kRunNoInput)
     Line("File not found - " + UpperText(req.stdinPath));
+  // The output's own failures go to the console: the output is not there.
   else if (err == kRunNoOutput)
-    Line("File creation error - " + UpperText(req.stdoutPath));
+    host_.Write("File creation error - " + UpperText(req.stdoutPath) + "\r\n");
+  else if (err == kRunOutputNotReady)
+    host_.Write(WriteErrorText(21, req.stdoutPath) + "\r\n");
   else if (err == kRunNotFound)
     Line("Bad command or file name");
   else if (err == kRunBadPassword)
@@ -135,7 +138,7 @@ void TCommandProcessor::RunExternal(const std::string& word, std::string_view ta
     Line("Access denied");
   else if (err != 0)
     Line("Cannot execute " + LastPart(found));
-  if (err != 0) return;
+  if (err != 0 && err != kRunOutputNotReady) return;
   errorLevel_ = code & 0xFF;
 }
 

@@ -15,6 +15,7 @@
 #include "machine/bios/Console.h"
 #include "machine/bios/ConsoleImage.h"
 #include "machine/Cp437.h"
+#include "machine/dev/DeviceNames.h"
 #include "machine/dos/Dos.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
@@ -378,9 +379,25 @@ namespace {
 
 // Opens a redirection target for the child: the file is made through the
 // DOS services (so that it gets the machine's rights), then opened on the
-// host.
-int OpenRedirect(std::string_view dosPath, bool output, bool append) {
+// host. A device is opened through the DOS services and stays open in
+// `device` while the program runs (a printer job ends when it ends); the
+// console is no redirection at all (-2).
+int OpenRedirect(std::string_view dosPath, bool output, bool append, std::uint16_t& device) {
+  device = 0;
   if (IsNulDevice(dosPath)) return ::open("/dev/null", (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+  if (machine::TDeviceName dev = machine::DeviceOfPath(dosPath)) {
+    if (dev.kind == machine::TDeviceKind::Console) return -2;
+    std::uint16_t h = 0;
+    std::uint16_t rc = output ? machine::Dos_Create(dosPath, 0, h) : machine::Dos_Open(dosPath, machine::kOpenRead, h);
+    if (rc != 0) return rc == machine::kErrNotReady ? -3 : -1;
+    int fd = ::fcntl(machine::Dos_HostFd(h), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      machine::Dos_Close(h);
+      return -1;
+    }
+    device = h;
+    return fd;
+  }
   if (output) {
     std::uint16_t h = 0;
     std::uint16_t rc = append ? machine::Dos_Append(dosPath, h) : machine::Dos_Create(dosPath, 0, h);
@@ -423,15 +440,28 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   std::vector<std::string> envs = ProgramEnvironment(req.env ? *req.env : TEnvironment{}, hostPath_, hostOnly_);
 
   int inFd = -1, outFd = -1;
-  if (!req.stdinPath.empty() && (inFd = OpenRedirect(req.stdinPath, false, false)) < 0) return kRunNoInput;
-  if (!req.stdoutPath.empty() && (outFd = OpenRedirect(req.stdoutPath, true, req.appendOut)) < 0) {
+  std::uint16_t inDevice = 0, outDevice = 0;
+  auto closeDevices = [&] {
+    std::uint16_t rc = 0;
+    if (inDevice) machine::Dos_Close(inDevice);
+    if (outDevice) rc = machine::Dos_Close(outDevice);
+    inDevice = outDevice = 0;
+    return rc;
+  };
+  if (!req.stdinPath.empty() && (inFd = OpenRedirect(req.stdinPath, false, false, inDevice)) < 0 && inFd != -2)
+    return kRunNoInput;
+  if (!req.stdoutPath.empty() && (outFd = OpenRedirect(req.stdoutPath, true, req.appendOut, outDevice)) < 0 &&
+      outFd != -2) {
+    bool notReady = outFd == -3;
     if (inFd >= 0) ::close(inFd);
-    return kRunNoOutput;
+    closeDevices();
+    return notReady ? kRunOutputNotReady : kRunNoOutput;
   }
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
     if (inFd >= 0) ::close(inFd);
     if (outFd >= 0) ::close(outFd);
+    closeDevices();
     return machine::kErrInsufficientMemory;
   }
   std::vector<char*> cargv, cenv;
@@ -465,6 +495,9 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   ::close(errPipe[1]);
   if (inFd >= 0) ::close(inFd);
   if (outFd >= 0) ::close(outFd);
+  // The program holds the printer or port it writes to.
+  if (pid > 0 && outDevice) machine::Dos_SetHolder(outDevice, pid);
+  if (pid > 0 && inDevice) machine::Dos_SetHolder(inDevice, pid);
   std::uint16_t result = 0;
   if (pid < 0) {
     result = machine::kErrInsufficientMemory;
@@ -488,6 +521,8 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   }
   ::close(errPipe[0]);
   machine::Console_LoadImage();  // with what the program wrote to the console
+  // The printer job goes to its printer now that the program has ended.
+  if (closeDevices() != 0 && result == 0) result = kRunOutputNotReady;
   sigaction(SIGQUIT, &oldQuit, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
   // Take the terminal back as it was before the program ran: its modes, and

@@ -44,6 +44,7 @@ enum : std::uint16_t {
   kRunNoInput = 0x100,       // the "<" file cannot be read
   kRunNoOutput = 0x101,      // the ">" file cannot be made
   kRunArgRefused = 0x102,    // an argument names a protected file
+  kRunOutputNotReady = 0x103,  // the ">" device is not ready (exitCode tells whether the program ran)
 };
 
 struct TClock {

@@ -668,7 +668,7 @@ std::uint16_t HostPathOf(std::string_view dosPath, std::string& hostPath, bool o
   TDosTarget t;
   hostPath.clear();
   if (std::uint16_t rc = Expand(dosPath, t)) return rc;
-  if (DeviceOfPath(t.full)) return kErrAccessDenied;  // a device is no host file
+  if (DeviceOfPath(t.full)) return kErrInvalidFunction;  // a device has no host path
   bool exists = false, isDir = false;
   std::uint16_t rc = ResolveTarget(t, hostPath, exists, isDir);
   if (rc == 0 && ofFile && exists) rc = CheckAccess(hostPath, t, 0);
@@ -1051,6 +1051,16 @@ std::uint16_t Dos_GetAttr(std::string_view path, std::uint8_t& attr) {
   if (!StatHost(host, slash == std::string::npos ? host : host.substr(slash + 1), e)) return kErrFileNotFound;
   attr = e.attr;
   return kErrNone;
+}
+
+int Dos_HostFd(std::uint16_t handle) {
+  THandle* h = HandleOf(handle);
+  if (!h) return -1;
+  return h->dev ? h->dev->HostFd() : h->fd;
+}
+
+void Dos_SetHolder(std::uint16_t handle, int pid) {
+  if (THandle* h = HandleOf(handle); h && h->dev) h->dev->SetHolder(pid);
 }
 
 std::uint16_t Dos_GetFileDateTime(std::uint16_t handle, std::uint32_t& dateTime) {

@@ -91,6 +91,13 @@ std::uint16_t Dos_Rename(std::string_view from, std::string_view to);
 std::uint16_t Dos_MkDir(std::string_view path);
 std::uint16_t Dos_RmDir(std::string_view path);
 std::uint16_t Dos_GetAttr(std::string_view path, std::uint8_t& attr);
+// The host descriptor behind an open handle (a file, a printer job's
+// file, a port, the null device), for a program's redirection; -1 for the
+// console and for a handle that is not open.
+int Dos_HostFd(std::uint16_t handle);
+// Names process `pid` as the holder of the printer or port an open device
+// handle holds (a program that got the device as its output).
+void Dos_SetHolder(std::uint16_t handle, int pid);
 // Packed date and time of an open file (date in the high word).
 std::uint16_t Dos_GetFileDateTime(std::uint16_t handle, std::uint32_t& dateTime);
 

@@ -7,11 +7,17 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "machine/system/Security.h"
+#include "machine/system/Sysdat.h"
+#include "machine/system/SysdatLayout.h"
 #include "machine/TestMachine.h"
 #include "mdos-tmp/CommandProcessor.h"
 #include "mdos-tmp/MachineHost.h"
@@ -127,6 +133,36 @@ TEST_F(CommandDevices, CopyToThePrinterSpoolsExactlyTheFile) {
   // Output redirected to the printer is one job.
   EXPECT_EQ(Run("TYPE C:\\DATA\\FILE.TXT > LPT1"), "");
   EXPECT_EQ(Spool().size(), 2u);
+}
+
+// A program whose output goes to the printer holds it while it runs: the
+// system data names the program as the printer's owner; its output is one
+// job when it ends.
+TEST_F(CommandDevices, AProgramWritingToThePrinterOwnsIt) {
+  ASSERT_TRUE(m.WriteFile('C', "bin/holdprn",
+                          "#!/bin/sh\necho printed by a program\n: > \"$1\"\n"
+                          "i=0; while [ ! -e \"$2\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\nexit 4\n"));
+  ::chmod((m.Drive('C') + "/bin/holdprn").c_str(), 0755);
+  std::string started = m.Dir() + "/started", go = m.Dir() + "/go";
+  std::string ownerName;
+  std::thread watcher([&] {
+    for (int i = 0; i < 400 && ::access(started.c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    machine::TSysdatImage img = machine::S_ReadSysdat();
+    std::uint16_t lcb = img.Word(img.Word(machine::TSysdatOfs::LcbTable));
+    std::uint16_t pd = img.Word(lcb + machine::TLcbOfs::Owner);
+    if (pd) ownerName = img.Text(pd + machine::TPdOfs::Name, 8);
+    std::ofstream(go) << "go";
+  });
+  EXPECT_EQ(Run("C:\\BIN\\HOLDPRN " + started + " " + go + " > PRN"), "");
+  watcher.join();
+  EXPECT_EQ(ownerName, "HOLDPRN ");
+  EXPECT_EQ(p.ErrorLevel(), 4);
+  EXPECT_EQ(Spool(), (std::vector<std::string>{"printed by a program\n"}));
+  machine::TSysdatImage img = machine::S_ReadSysdat();
+  EXPECT_EQ(img.Word(img.Word(img.Word(machine::TSysdatOfs::LcbTable))), 0) << "free again";
+  // A printer that is not ready: the program does not start.
+  EXPECT_EQ(Run("C:\\BIN\\HOLDPRN " + started + " " + go + " > LPT3"), "Not ready error writing device LPT3\r\n");
 }
 
 // DIR's patterns against the machine's DOS wildcard rules, with /B.
