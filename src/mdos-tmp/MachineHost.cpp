@@ -22,14 +22,14 @@
 #include "machine/system/Passwords.h"
 #include "machine/system/Security.h"
 #include "mdos-tmp/BatchText.h"
+#include "mdos-tmp/ConsoleTerminal.h"
+#include "mdos-tmp/Lifecycle.h"
 
 namespace tmp {
 
 namespace {
 
 std::atomic<int> gBreaks{0};
-struct termios gSavedTerm {};
-bool gHaveSavedTerm = false;
 
 void OnBreak(int) { gBreaks.fetch_add(1); }
 
@@ -39,26 +39,6 @@ void SetBreakHandler() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a waiting read ends with EINTR
   sigaction(SIGINT, &sa, nullptr);
-}
-
-void RestoreTerminal() {
-  if (gHaveSavedTerm) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerm);
-}
-
-// A signal that ends the process leaves the terminal as it was found (a key
-// question may have it in raw mode just then).
-void OnFatal(int sig) {
-  RestoreTerminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void SetFatalHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = OnFatal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
 }
 
 std::string Str(std::string_view s) { return std::string(s); }
@@ -185,13 +165,12 @@ std::vector<std::string> TMachineHost::ProgramEnvironment(const TEnvironment& en
 
 TMachineHost::TMachineHost(std::string hostPath) : hostPath_(std::move(hostPath)) {}
 
-TMachineHost::~TMachineHost() { RestoreTerminal(); }
+TMachineHost::~TMachineHost() { RestoreTerminalModes(); }
 
 void TMachineHost::InstallBreakHandler() {
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gSavedTerm) == 0) gHaveSavedTerm = true;
-  haveTerminal_ = gHaveSavedTerm;
+  SaveConsoleTerminal();
+  haveTerminal_ = HaveConsoleTerminal() && SavedTerminalModes(savedModes_);
   SetBreakHandler();
-  SetFatalHandlers();
 }
 
 void TMachineHost::Write(std::string_view text) {
@@ -218,7 +197,7 @@ int TMachineHost::ReadKey() {
       return -1;
     }
   }
-  struct termios raw = gSavedTerm;
+  struct termios raw = savedModes_;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -227,7 +206,7 @@ int TMachineHost::ReadKey() {
   do {
     n = ::read(STDIN_FILENO, &c, 1);
   } while (n < 0 && errno == EINTR);
-  RestoreTerminal();
+  RestoreTerminalModes();
   if (n != 1) return -1;
   if (c == 0x1B) {
     // An escape sequence (a function or arrow key) counts as one key.
@@ -239,7 +218,7 @@ int TMachineHost::ReadKey() {
     unsigned char rest[8];
     while (::read(STDIN_FILENO, rest, sizeof rest) > 0) {
     }
-    RestoreTerminal();
+    RestoreTerminalModes();
   }
   return c;
 }
@@ -478,7 +457,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   sigaction(SIGQUIT, &ignore, &oldQuit);
   std::fflush(stdout);
   machine::Console_SaveImage();  // for a full-screen program on a terminal without an alternate screen
-  pid_t pid = ::fork();
+  pid_t pid = ForkConsoleChild();
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
@@ -508,8 +487,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
       n = ::read(errPipe[0], &childErr, sizeof childErr);
     } while (n < 0 && errno == EINTR);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitConsoleChild(pid, status);
     if (n == static_cast<ssize_t>(sizeof childErr)) {
       result = childErr == ENOENT ? kRunNotFound : kRunNotExecutable;
     } else if (WIFEXITED(status)) {
@@ -517,6 +495,9 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
     } else if (WIFSIGNALED(status)) {
       exitCode = 128 + WTERMSIG(status);
       if (WTERMSIG(status) == SIGINT) gBreaks.fetch_add(1);
+      // Killed or crashed, it could not tidy up the terminal. A program
+      // that Ctrl+C ended ran in line mode: it had no alternate screen.
+      if (haveTerminal_) ResetConsoleTerminal(WTERMSIG(status) != SIGINT);
     }
   }
   ::close(errPipe[0]);
@@ -535,7 +516,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
     if (tcgetpgrp(STDIN_FILENO) != getpgrp()) tcsetpgrp(STDIN_FILENO, getpgrp());
     sigaction(SIGTTOU, &oldTtou, nullptr);
   }
-  RestoreTerminal();
+  RestoreTerminalModes();
   return result;
 }
 

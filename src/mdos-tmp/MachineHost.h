@@ -3,6 +3,8 @@
 // console output come from machine/, programs are started as direct
 // children (fork and exec) with the terminal handed over and taken back.
 
+#include <termios.h>
+
 #include <string>
 
 #include "mdos-tmp/TmpHost.h"
@@ -18,7 +20,8 @@ class TMachineHost : public TTmpHost {
   TMachineHost& operator=(const TMachineHost&) = delete;
 
   // Catches Ctrl+C (SIGINT) for TakeBreak; the terminal state at this call
-  // is what every started program hands back.
+  // is what every started program hands back (and what a killed one is
+  // reset to).
   void InstallBreakHandler();
 
   void Write(std::string_view text) override;
@@ -68,6 +71,7 @@ class TMachineHost : public TTmpHost {
   std::vector<std::string> hostOnly_;
   unsigned temps_ = 0;
   bool haveTerminal_ = false;
+  struct termios savedModes_ {};
 };
 
 // The security description XATTRIB shows, from the owner numbers, the

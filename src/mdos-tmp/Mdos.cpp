@@ -21,6 +21,7 @@
 #include "machine/system/Registry.h"
 #include "mdos-tmp/Admin.h"
 #include "mdos-tmp/CommandProcessor.h"
+#include "mdos-tmp/Lifecycle.h"
 #include "mdos-tmp/MachineHost.h"
 
 extern char** environ;
@@ -67,11 +68,14 @@ std::string Param(const std::string& a) {
 }
 
 int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
+  // Everything the console starts ends with it: a guard process outlives
+  // this one to see to that.
+  const pid_t guard = tmp::StartConsoleGuard();
   if (!OpenTheMachine()) return 3;
   // Without a choice: the first free console of the main station.
   if (station < 0 && vc < 0) station = 0;
   std::uint8_t claimed = 0;
-  std::uint16_t rc = machine::ClaimConsole(station, vc, claimed);
+  std::uint16_t rc = machine::ClaimConsole(station, vc, claimed, "", guard);
   if (rc != 0) {
     if (!machine::MachineAccessProblem().empty())
       std::fprintf(stderr, "mdos: %s\n", machine::MachineAccessProblem().c_str());
@@ -102,6 +106,7 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
   }
   processor.Env().Set("CONSOLE", std::to_string(claimed));
   host.InstallBreakHandler();
+  tmp::WatchConsoleEnd();
   int code = 0;
   if (rest.empty()) {
     const machine::TConfig& cfg = machine::Machine().Config();

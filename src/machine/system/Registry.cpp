@@ -202,27 +202,30 @@ std::vector<pid_t> HostChildren(pid_t pid) {
 }
 
 std::vector<pid_t> HostDescendants(pid_t root) {
-  std::multimap<pid_t, pid_t> kids;  // parent -> child
+  // parent -> (child, ended). The pass is not atomic: a child read before
+  // its parent ended still names that parent, so ended processes stay in
+  // the tree as links.
+  std::multimap<pid_t, std::pair<pid_t, bool>> kids;
   if (DIR* d = ::opendir("/proc")) {
     while (dirent* de = ::readdir(d)) {
       char* end = nullptr;
       long p = std::strtol(de->d_name, &end, 10);
       if (!end || *end || p <= 0) continue;
       THostProcess hp;
-      if (ReadHostProcess(static_cast<pid_t>(p), hp) && hp.state != 'Z' && hp.state != 'X')
-        kids.emplace(hp.ppid, hp.pid);
+      if (ReadHostProcess(static_cast<pid_t>(p), hp))
+        kids.emplace(hp.ppid, std::pair{hp.pid, hp.state == 'Z' || hp.state == 'X'});
     }
     ::closedir(d);
   }
   std::vector<pid_t> out;
   std::vector<pid_t> todo{root};
-  while (!todo.empty() && out.size() < 65536) {
+  for (std::size_t seen = 0; !todo.empty() && seen < 65536; ++seen) {
     pid_t p = todo.back();
     todo.pop_back();
     auto [from, to] = kids.equal_range(p);
     for (auto it = from; it != to; ++it) {
-      out.push_back(it->second);
-      todo.push_back(it->second);
+      if (!it->second.second) out.push_back(it->second.first);
+      todo.push_back(it->second.first);
     }
   }
   return out;

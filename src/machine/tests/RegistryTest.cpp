@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <signal.h>
 #include <sys/stat.h>
@@ -248,6 +249,7 @@ struct TStaleCase {
   THolder processor, guard;
   bool held, ending;
 };
+void PrintTo(const TStaleCase& c, std::ostream* os) { *os << c.name; }
 
 class StaleClaims : public ::testing::TestWithParam<TStaleCase> {};
 
