@@ -30,8 +30,12 @@ void WriteAll(int fd, const std::string& bytes) {
 
 void SaveConsoleTerminal() {
   gHaveSaved = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &gSaved) == 0;
-  gReset = machine::TerminalResetText(STDOUT_FILENO, true);
-  gResetKeepScreen = machine::TerminalResetText(STDOUT_FILENO, false);
+  gReset.clear();
+  gResetKeepScreen.clear();
+  if (::isatty(STDOUT_FILENO)) {
+    gReset = machine::TerminalResetText(machine::TerminalProfile(), true);
+    gResetKeepScreen = machine::TerminalResetText(machine::TerminalProfile(), false);
+  }
 }
 
 bool HaveConsoleTerminal() { return gHaveSaved; }

@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "machine/bios/TermProfile.h"
+
 namespace machine {
 
-// For the terminal on fd, as terminfo describes TERM (xterm's sequences
-// when it describes none): attributes reset, mouse reporting, bracketed
-// paste and modified-key reports off (on terminals that have them), keypad
-// transmit off, auto-margins on, cursor shape reset and cursor visible;
-// with `mainScreen` the alternate screen is left as well. "" when fd is no
-// terminal.
-std::string TerminalResetText(int fd, bool mainScreen);
+// For the terminal the profile describes: attributes reset, mouse
+// reporting, bracketed paste and modified-key reports off (on terminals
+// that have them), keypad transmit off, auto-margins on, cursor shape reset
+// and cursor visible; with `mainScreen` the alternate screen is left too.
+std::string TerminalResetText(const TTermProfile& terminal, bool mainScreen);
 
 }  // namespace machine

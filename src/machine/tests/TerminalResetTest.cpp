@@ -2,10 +2,6 @@
 // reset, what it lacks is not sent, padding never reaches the terminal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,22 +27,7 @@ class TerminalReset : public ::testing::TestWithParam<TResetCase> {};
 
 TEST_P(TerminalReset, SendsWhatTheTerminalHas) {
   const TResetCase& t = GetParam();
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  const char* before = std::getenv("TERM");
-  std::string saved = before ? before : "";
-  ::setenv("TERM", t.term, 1);
-  std::string text = TerminalResetText(slave, t.mainScreen);
-  if (before)
-    ::setenv("TERM", saved.c_str(), 1);
-  else
-    ::unsetenv("TERM");
-  ::close(slave);
-  ::close(master);
+  std::string text = TerminalResetText(LoadTermProfile(t.term, "UTF-8"), t.mainScreen);
   for (const std::string& s : t.present)
     EXPECT_NE(text.find(s), std::string::npos) << t.term << " lacks " << s.substr(1);
   for (const std::string& s : t.absent)
@@ -60,15 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "xterm-256color",
                                  true,
                                  {kAltOff, kCursorOn, kPasteOff, kMouseOff, kSgrMouseOff, kAnyMouseOff,
-                                  kKeypadOff, kWrapOn, kModifiedKeysOff, "\x1b[m"},
+                                  kKeypadOff, kWrapOn, kModifiedKeysOff, "\x1b[m", "\x1b[2 q"},
                                  {}},
                       TResetCase{"XtermKeepingTheScreen",
                                  "xterm-256color",
                                  false,
                                  {kCursorOn, kPasteOff, kMouseOff, kKeypadOff},
                                  {kAltOff}},
-                      // A vt100 has no mouse, no bracketed paste, no alternate screen,
-                      // and pads its attribute reset.
+                      // A vt100 has no mouse, no bracketed paste, no alternate
+                      // screen, and pads its attribute reset.
                       TResetCase{"Vt100",
                                  "vt100",
                                  true,
@@ -82,14 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  {kAltOff, kCursorOn, kPasteOff, kMouseOff, kKeypadOff},
                                  {}}),
     [](const ::testing::TestParamInfo<TResetCase>& i) { return std::string(i.param.name); });
-
-TEST(TerminalResetNoTerminal, APipeGetsNothing) {
-  int p[2];
-  ASSERT_EQ(::pipe(p), 0);
-  EXPECT_EQ(TerminalResetText(p[1], true), "");
-  ::close(p[0]);
-  ::close(p[1]);
-}
 
 }  // namespace
 }  // namespace machine

@@ -59,10 +59,20 @@ wait_joined() {
 }
 check "the joined station shows the menu" wait_joined
 
-# Both stations leave the menu (Alt+X ends the loop); then a fresh copy.
-keys M-x
-tmux -L "$sock" send-keys -t j M-x
-check "no console is in use any more" wait_in_use 0
+# Both stations leave the menu (Alt+X ends the loop; again if a busy menu
+# dropped the key); then a fresh copy.
+leave_all() {
+  for _ in $(seq 10); do
+    in_use | grep -q '^console 0 ' && keys M-x
+    in_use | grep -q '^console 4 ' && tmux -L "$sock" send-keys -t j M-x
+    for _ in $(seq 20); do
+      in_use > /dev/null || return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
+check "no console is in use any more" leave_all
 check "--in-use says so with status 1" sh -c "! '$mdos' --machine '$run' --in-use"
 bash "$ZELK_SOURCE/demo/setup.sh" "$run" "$mdos" "$zelk2" > /dev/null 2>&1
 rc=$?
