@@ -1,5 +1,6 @@
 #include "machine/Config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +36,14 @@ const TDriveConfig* TConfig::Drive(char letter) const {
   for (const auto& d : drives)
     if (d.letter == letter) return &d;
   return nullptr;
+}
+
+unsigned TConfig::FirstLoginStation() const {
+  return static_cast<unsigned>(stations.size()) - std::min<unsigned>(login.stations, static_cast<unsigned>(stations.size()));
+}
+
+bool TConfig::Limited(unsigned groupNo) const {
+  return limits.groups.empty() || std::find(limits.groups.begin(), limits.groups.end(), groupNo) != limits.groups.end();
 }
 
 TPrintMap TConfig::PrintMapOf(unsigned vc) const {
@@ -181,7 +190,7 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
   r.CheckKeys(root, "",
               {"machine_number", "machine_name", "ticks_per_second", "colour", "screen_rows", "dos_version",
                "lastdrive", "verify", "system_dir", "printers", "aux_ports", "drive", "station", "console_map",
-               "security", "user", "sysdat", "printer", "port", "group"});
+               "security", "user", "sysdat", "printer", "port", "group", "login", "limits"});
   r.Int(root, "", "machine_number", c.machineNumber, 0, 255);
   r.Str(root, "", "machine_name", c.machineName, 15);
   r.Int(root, "", "ticks_per_second", c.ticksPerSecond, 1, 1'000'000);
@@ -298,7 +307,65 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
     c.stations.push_back(defaultStation());
   }
   if (!r.Failed() && c.stations.empty()) r.Fail(root.get("station"), "station", "at least one station is needed");
-  if (!r.Failed() && c.ConsoleCount() > 64) r.Fail(root.get("station"), "station", "at most 64 consoles in all");
+
+  if (const toml::node* ln = root.get("login")) {
+    if (const toml::table* t = ln->as_table()) {
+      r.CheckKeys(*t, "login.", {"stations", "consoles", "guest", "menu", "temp_dir"});
+      r.Int(*t, "login.", "stations", c.login.stations, 0, 254);
+      r.Int(*t, "login.", "consoles", c.login.consoles, 1, 8);
+      r.Str(*t, "login.", "guest", c.login.guest, 64);
+      r.Str(*t, "login.", "menu", c.login.menu, 67);
+      r.Str(*t, "login.", "temp_dir", c.login.tempDir, 50);
+      for (const char* key : {"menu", "temp_dir"}) {
+        const std::string& v = std::string_view(key) == "menu" ? c.login.menu : c.login.tempDir;
+        if (!r.Failed() && (v.size() < 3 || v[1] != ':' || v[2] != '\\'))
+          r.Fail(t->get(key), std::string("login.") + key, "must be a full DOS path like \"C:\\\\TEMP\"");
+      }
+      TStationConfig pool = defaultStation();
+      pool.consoles = c.login.consoles;
+      pool.login = true;
+      if (!r.Failed()) c.stations.insert(c.stations.end(), c.login.stations, pool);
+      if (!r.Failed() && c.stations.size() > kMaxStations)
+        r.Fail(t->get("stations"), "login.stations",
+               "the machine has at most " + std::to_string(kMaxStations) + " stations in all");
+    } else {
+      r.Fail(ln, "login", "must be a table ([login])");
+    }
+  }
+  if (!r.Failed() && c.ConsoleCount() > kMaxConsoles)
+    r.Fail(root.get(root.get("login") ? "login" : "station"), root.get("login") ? "login" : "station",
+           "at most " + std::to_string(kMaxConsoles) + " consoles in all (console numbers are bytes)");
+
+  if (const toml::node* ln = root.get("limits")) {
+    if (const toml::table* t = ln->as_table()) {
+      r.CheckKeys(*t, "limits.", {"direct_command", "program_dirs", "groups"});
+      r.Bool(*t, "limits.", "direct_command", c.limits.directCommand);
+      if (const toml::node* n = t->get("program_dirs")) {
+        const toml::array* a = n->as_array();
+        if (!a) r.Fail(n, "limits.program_dirs", "must be a list of DOS directories");
+        for (std::size_t i = 0; a && i < a->size() && !r.Failed(); ++i) {
+          auto v = (*a)[i].value_exact<std::string>();
+          if (!v || v->size() < 3 || v->size() > 67 || (*v)[1] != ':' || (*v)[2] != '\\')
+            r.Fail(&(*a)[i], "limits.program_dirs", "must be full DOS paths like \"C:\\\\OSUTILS\"");
+          else
+            c.limits.programDirs.push_back(*v);
+        }
+      }
+      if (const toml::node* n = t->get("groups")) {
+        const toml::array* a = n->as_array();
+        if (!a) r.Fail(n, "limits.groups", "must be a list of group numbers");
+        for (std::size_t i = 0; a && i < a->size() && !r.Failed(); ++i) {
+          auto v = (*a)[i].value_exact<std::int64_t>();
+          if (!v || *v < 0 || *v > 15)
+            r.Fail(&(*a)[i], "limits.groups", "group numbers run from 0 to 15");
+          else
+            c.limits.groups.push_back(static_cast<unsigned>(*v));
+        }
+      }
+    } else {
+      r.Fail(ln, "limits", "must be a table ([limits])");
+    }
+  }
 
   if (const toml::array* cm = ArrayOfTables(r, root, "console_map")) {
     for (std::size_t i = 0; i < cm->size(); ++i) {
@@ -307,7 +374,7 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
       r.CheckKeys(t, p, {"vc", "lpt", "com"});
       unsigned vc = 0;
       if (!t.get("vc")) r.Fail(&t, p + "vc", "every console map names its vc");
-      r.Int(t, p, "vc", vc, 0, 63);
+      r.Int(t, p, "vc", vc, 0, kMaxConsoles - 1);
       if (!r.Failed() && vc >= c.ConsoleCount()) r.Fail(t.get("vc"), p + "vc", "no such virtual console");
       if (r.Failed()) break;
       if (c.consoleMaps.size() <= vc) c.consoleMaps.resize(vc + 1);
@@ -352,6 +419,10 @@ bool ParseConfig(const std::string& text, const std::string& file, TConfig& out,
       c.users.push_back(u);
     }
   }
+
+  if (!r.Failed() && !c.login.guest.empty() &&
+      std::none_of(c.users.begin(), c.users.end(), [&](const TUserConfig& u) { return u.login == c.login.guest; }))
+    r.Fail(root["login"]["guest"].node(), "login.guest", "must be the login of a [[user]]");
 
   if (const toml::node* sn = root.get("sysdat")) {
     if (const toml::table* t = sn->as_table()) {
@@ -472,8 +543,20 @@ std::string FormatConfig(const TConfig& c) {
     o << "mode = " << (p.mode == TPrinterMode::Raw ? "\"raw\"" : "\"text\"") << "\n";
   }
   for (const auto& p : c.portSinks) o << "\n[[port]]\npath = " << Quote(p.path) << "\n";
+  if (c.login.stations) {
+    o << "\n[login]\nstations = " << c.login.stations << "\nconsoles = " << c.login.consoles << "\n";
+    if (!c.login.guest.empty()) o << "guest = " << Quote(c.login.guest) << "\n";
+    o << "menu = " << Quote(c.login.menu) << "\ntemp_dir = " << Quote(c.login.tempDir) << "\n";
+  }
+  if (!c.limits.directCommand || !c.limits.programDirs.empty() || !c.limits.groups.empty()) {
+    o << "\n[limits]\ndirect_command = " << (c.limits.directCommand ? "true" : "false") << "\nprogram_dirs = [";
+    for (std::size_t i = 0; i < c.limits.programDirs.size(); ++i) o << (i ? ", " : "") << Quote(c.limits.programDirs[i]);
+    o << "]\ngroups = [";
+    for (std::size_t i = 0; i < c.limits.groups.size(); ++i) o << (i ? ", " : "") << c.limits.groups[i];
+    o << "]\n";
+  }
   for (const auto& s : c.stations)
-    o << "\n[[station]]\nconsoles = " << s.consoles << "\nlpt = " << DeviceList(s.printMap.lpt)
+    if (!s.login) o << "\n[[station]]\nconsoles = " << s.consoles << "\nlpt = " << DeviceList(s.printMap.lpt)
       << "\ncom = " << DeviceList(s.printMap.com) << "\n";
   for (std::size_t vc = 0; vc < c.consoleMaps.size(); ++vc)
     if (c.consoleMaps[vc])

@@ -46,6 +46,25 @@ struct TPortConfig {
 struct TStationConfig {
   unsigned consoles = 4;         // number of virtual consoles of this station
   TPrintMap printMap;            // map of each of its consoles
+  bool login = false;            // a station of the login pool ([login])
+};
+
+// Host logins as stations: `mdos --login` takes a free station of the pool,
+// which follows the configured stations.
+struct TLoginConfig {
+  unsigned stations = 0;         // size of the pool (0 = no logins)
+  unsigned consoles = 1;         // virtual consoles of each pool station
+  std::string guest;             // login of the [[user]] whose identity unknown logins get; empty = refused
+  std::string menu = "C:\\MENU.BAT";   // the batch a login runs
+  std::string tempDir = "C:\\TEMP";    // each Linux user's UTEMP is a directory of its own in it
+};
+
+// What the users of a login machine may start ([limits]); the defaults
+// limit nothing.
+struct TLimitsConfig {
+  bool directCommand = true;     // the menu's direct command line
+  std::vector<std::string> programDirs;  // DOS directories host programs may come from; empty = any
+  std::vector<unsigned> groups;  // the user groups limited; empty = every user
 };
 
 struct TUserConfig {
@@ -54,6 +73,10 @@ struct TUserConfig {
   std::uint8_t group = 0;        // 0..15
   std::uint16_t defaultRights = 0x0000;  // rights given to new files ("/F")
 };
+
+// Console and station numbers are bytes.
+constexpr unsigned kMaxConsoles = 255;
+constexpr unsigned kMaxStations = 255;
 
 struct TConfig {
   std::string file;              // the file read (for messages)
@@ -88,6 +111,9 @@ struct TConfig {
   std::vector<TUserConfig> users;
   std::uint16_t defaultRights = 0x0000;   // for logins missing from the table
 
+  TLoginConfig login;
+  TLimitsConfig limits;
+
   // A fixed system data image instead of the one built from the registry.
   std::string sysdatImage;               // host path, relative to the machine directory
   std::uint16_t sysdatSegment = 0x0100;  // S_Sysdat answer
@@ -101,6 +127,11 @@ struct TConfig {
   unsigned FirstConsoleOf(unsigned station) const;
   const TDriveConfig* Drive(char letter) const;
   TPrintMap PrintMapOf(unsigned vc) const;
+  // The first station of the login pool (the pool is the last
+  // login.stations stations).
+  unsigned FirstLoginStation() const;
+  // Whether the limits apply to a user of `group` (255 = no security).
+  bool Limited(unsigned groupNo) const;
 };
 
 // A configuration error: file, line (1-based, 0 when unknown), key and text.

@@ -80,6 +80,8 @@ bool OwnIdentity(TIdentity& out) {
   if (!SecurityOn()) return false;
   std::string login = LoginOfUid(::geteuid());
   const TUserConfig* u = UserOfLogin(login);
+  // A login the table does not name works as the guest, when the machine names one.
+  if (!u && !Machine().Config().login.guest.empty()) u = UserOfLogin(Machine().Config().login.guest);
   if (!u) {
     out.defaultRights = Machine().Config().defaultRights;
     return false;

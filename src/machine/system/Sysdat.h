@@ -19,14 +19,14 @@ namespace machine {
 // and ACB tables, the system directory record, the flag table and the
 // internal entry stub; PDs, blocks and memory descriptors follow.
 constexpr std::uint16_t kSysdatDataStart = 0x1000;
-constexpr std::uint16_t kSysdatCcbTable = 0x1000;     // 64 words
-constexpr std::uint16_t kSysdatLcbTable = 0x1080;     // 16 words
-constexpr std::uint16_t kSysdatAcbTable = 0x10A0;     // 16 words
-constexpr std::uint16_t kSysdatSysDirRecord = 0x10C0; // what SE_SystemDirRecord answers
-constexpr std::uint16_t kSysdatFlagTable = 0x1108;    // 32 flags of 3 bytes
-constexpr std::uint16_t kSysdatEntryStub = 0x1168;
-constexpr std::uint16_t kSysdatFirstFree = 0x1180;
-constexpr std::uint16_t kSysdatMaxConsoles = 64;
+constexpr std::uint16_t kSysdatCcbTable = 0x1000;     // 255 words, one per console number
+constexpr std::uint16_t kSysdatLcbTable = 0x1200;     // 16 words
+constexpr std::uint16_t kSysdatAcbTable = 0x1220;     // 16 words
+constexpr std::uint16_t kSysdatSysDirRecord = 0x1240; // what SE_SystemDirRecord answers
+constexpr std::uint16_t kSysdatFlagTable = 0x1288;    // 32 flags of 3 bytes
+constexpr std::uint16_t kSysdatEntryStub = 0x12E8;
+constexpr std::uint16_t kSysdatFirstFree = 0x1300;
+constexpr std::uint16_t kSysdatMaxConsoles = 255;
 constexpr std::uint16_t kSysdatMaxPrinters = 16;
 
 // A snapshot of SYSDAT. Offsets are within the segment; reads beyond the
