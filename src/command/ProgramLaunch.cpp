@@ -5,6 +5,7 @@
 #include "command/DialogInstructions.h"
 #include "command/HandOver.h"
 #include "command/ParameterDialogs.h"
+#include "mdos/Limits.h"
 #include "mdos/Text.h"
 #include "ui/StartupSettings.h"
 
@@ -100,6 +101,7 @@ std::string ProgramEchoLine(std::string_view currentDir, std::string_view progra
 // ---- the flow ---------------------------------------------------------------
 
 TLaunchResult DirectCommand(TLaunchServices& services) {
+  if (!services.DirectCommandAllowed()) return TLaunchResult::SwitchedOff;
   machine::PathStr currentDir = services.CurrentDir();
   machine::LineStr commandLine;
   services.DiscardTypedKeys();
@@ -157,6 +159,7 @@ class TDosLaunchServices : public TLaunchServices {
   machine::PathStr CurrentDir() override { return DosCurrentDir(); }
   std::string DateTimeStamp() override { return command::DateTimeStamp(Now()).str(); }
   void DiscardTypedKeys() override { command::DiscardTypedKeys(); }
+  bool DirectCommandAllowed() override { return mdos::DirectCommandAllowed(); }
   bool DirectCommandDialog(std::string_view currentDir, machine::LineStr& commandLine) override {
     return command::DirectCommandDialog(currentDir, ui::Startup().consoleId, commandLine);
   }

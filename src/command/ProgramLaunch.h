@@ -82,6 +82,8 @@ class TLaunchServices {
   virtual machine::PathStr CurrentDir() = 0;
   virtual std::string DateTimeStamp() = 0;
   virtual void DiscardTypedKeys() = 0;
+  // False when the machine switches the direct command off for this user.
+  virtual bool DirectCommandAllowed() { return true; }
   // The dialogs; see the functions of the same names below.
   virtual bool DirectCommandDialog(std::string_view currentDir, machine::LineStr& commandLine) = 0;
   virtual bool SelectProgramFile(std::string_view pattern, std::string_view title, std::string_view label,

@@ -543,7 +543,9 @@ std::string FormatConfig(const TConfig& c) {
     o << "mode = " << (p.mode == TPrinterMode::Raw ? "\"raw\"" : "\"text\"") << "\n";
   }
   for (const auto& p : c.portSinks) o << "\n[[port]]\npath = " << Quote(p.path) << "\n";
-  if (c.login.stations) {
+  const TLoginConfig none;
+  if (c.login.stations || c.login.consoles != none.consoles || !c.login.guest.empty() || c.login.menu != none.menu ||
+      c.login.tempDir != none.tempDir) {
     o << "\n[login]\nstations = " << c.login.stations << "\nconsoles = " << c.login.consoles << "\n";
     if (!c.login.guest.empty()) o << "guest = " << Quote(c.login.guest) << "\n";
     o << "menu = " << Quote(c.login.menu) << "\ntemp_dir = " << Quote(c.login.tempDir) << "\n";

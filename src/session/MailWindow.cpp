@@ -5,6 +5,7 @@
 #include "machine/bios/Console.h"
 #include "machine/Env.h"
 #include "machine/bios/Ticks.h"
+#include "mdos/Limits.h"
 #include "mdos/Mail.h"
 #include "mdos/OsState.h"
 #include "mdos/SysCalls.h"
@@ -185,6 +186,7 @@ TMailServices& MailServices() {
     TMailServices s;
     s.selectDestination = SelectMailDestination;
     s.env = DosEnvLookup;
+    s.stationOfUser = mdos::StationOfLoggedInUser;
     s.bell = MailBell;
     return s;
   }();
@@ -194,6 +196,7 @@ TMailServices& MailServices() {
 void ResetMailServices() {
   MailServices().selectDestination = SelectMailDestination;
   MailServices().env = DosEnvLookup;
+  MailServices().stationOfUser = mdos::StationOfLoggedInUser;
   MailServices().bell = MailBell;
 }
 
@@ -234,6 +237,12 @@ void StartMailChat(TDesktop& desktop, TWindow*& receivedWindow, TWindow*& sendWi
   machine::BString<kDestinationInputLength> text;
   if (!services.selectDestination || !services.selectDestination(defaultText, text)) return;
   std::optional<std::uint8_t> destination = ParseMailDestination(text.view(), services.env);
+  // Login stations change with every login: a text that is no number may
+  // name a logged-in user instead.
+  if (!destination && services.stationOfUser) {
+    int station = services.stationOfUser(Trim(text.view()));
+    if (station >= 0 && station <= 0xFF) destination = static_cast<std::uint8_t>(station);
+  }
   if (!destination) return;
   if (!mdos::StartMailChat(*destination)) {
     ui::MessageBox("The destination Physical Console " + std::to_string(*destination) + " is not ready to receive.",

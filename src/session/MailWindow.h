@@ -89,6 +89,9 @@ struct TMailServices {
   // The destination dialog (SelectMailDestination by default).
   std::function<bool(std::string_view defaultText, machine::BString<kDestinationInputLength>& text)> selectDestination;
   TEnvLookup env;
+  // The station a logged-in user holds, by user name; -1 when none
+  // (mdos::StationOfLoggedInUser by default).
+  std::function<int(std::string_view userName)> stationOfUser;
   // Sounds the bell for a received BEL (MailBell by default).
   std::function<void()> bell;
 };

@@ -101,4 +101,23 @@ TEST(LaunchHandOver, ProgramLaunchSwitchedOffShowsNoDialog) {
   EXPECT_EQ(t.Batch(), "");
 }
 
+TEST(LaunchHandOver, DirectCommandSwitchedOffByTheMachineShowsNoDialog) {
+  TLaunchMachine t;
+  t.machine.cfg.security = true;
+  t.machine.cfg.users = {{"no-such-login-here", 5, 2, 0}, {"no-such-login-there", 6, 3, 0}};
+  t.machine.cfg.limits.directCommand = false;
+  t.machine.cfg.limits.groups = {2};
+  t.machine.cfg.login.guest = "no-such-login-here";  // this process works as group 2
+  ASSERT_TRUE(t.machine.Apply()) << t.machine.LastError();
+  t.d.Key(kbEsc, kGap);
+  command::DirectCommand();
+  EXPECT_EQ(t.d.ScriptLeft(), 1u);  // no dialog took the key
+  // A group the limits do not name keeps its direct command.
+  t.machine.cfg.login.guest = "no-such-login-there";
+  ASSERT_TRUE(t.machine.Apply()) << t.machine.LastError();
+  command::DirectCommand();
+  EXPECT_EQ(t.d.ScriptLeft(), 0u);  // the dialog came and Esc closed it
+  EXPECT_EQ(t.Batch(), "");
+}
+
 }  // namespace

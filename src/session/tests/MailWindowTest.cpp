@@ -355,6 +355,33 @@ TEST(MailChat, InvalidCancelledOrOffTextsOpenNothing) {
   EXPECT_EQ(s.send, nullptr);
 }
 
+TEST(MailChat, ALoggedInUsersNameNamesTheStationThatUserHolds) {
+  TMailScreen s;
+  std::string asked;
+  session::MailServices().stationOfUser = [&](std::string_view name) {
+    asked = std::string(name);
+    return name == "clerk" ? 9 : -1;
+  };
+  s.answer = "  clerk ";
+  s.Start();
+  EXPECT_EQ(asked, "clerk");
+  ASSERT_NE(s.send, nullptr);
+  EXPECT_EQ(s.send->title, "Send Mail to Station 9");
+  EXPECT_EQ(mdos::Os().MailDest, 9);
+  // A number is a station even where a user has that name; no user, nothing.
+  TMailScreen t;
+  asked.clear();
+  session::MailServices().stationOfUser = [&](std::string_view name) {
+    asked = std::string(name);
+    return 3;
+  };
+  t.answer = "9";
+  t.Start();
+  EXPECT_EQ(asked, "");
+  ASSERT_NE(t.send, nullptr);
+  EXPECT_EQ(t.send->title, "Send Mail to Station 9");
+}
+
 TEST(MailChat, DefaultIsTheLastSenderSeenWaiting) {
   TMailScreen s;
   mdos::Os().MailSender = " 5";
