@@ -461,6 +461,17 @@ void TFileSelectDialog::HandleEvent(toolkit::TEvent& event) {
 }
 
 bool TFileSelectDialog::Valid(toolkit::TCommand command) {
+  const bool ok = TakeName(command);
+  // A refused name, with or without a message, stays selected in the name
+  // line: what is typed next replaces it.
+  if (!ok && nameLine->GetState(toolkit::sfFocused)) {
+    nameLine->SelectAll(true);
+    nameLine->DrawView();
+  }
+  return ok;
+}
+
+bool TFileSelectDialog::TakeName(toolkit::TCommand command) {
   SortMode = smName;
   if (command == toolkit::cmValid) return true;
   if (!TGroup::Valid(command)) return false;

@@ -136,6 +136,8 @@ class TFileSelectDialog : public toolkit::TDialog {
   void FocusAfterScan();
 
  private:
+  // The validation itself; Valid adds the selection of a refused name.
+  bool TakeName(toolkit::TCommand command);
 
   std::string pattern_;
   std::string directory_;

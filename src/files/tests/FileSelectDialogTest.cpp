@@ -431,8 +431,8 @@ TEST(FileSelectDialog, SwitchesOnAnyPatternAndADriveAfterwards) {
   }
 }
 
-// A name refused with a message leaves the name line focused with its text
-// selected: what is typed next replaces it.
+// A name refused, with or without a message, leaves the name line focused
+// with its text selected: what is typed next replaces it.
 TEST(FileSelectDialog, RefusedNameStaysSelectedForTheNextTyping) {
   const struct {
     const char* typed;
@@ -443,6 +443,7 @@ TEST(FileSelectDialog, RefusedNameStaysSelectedForTheNextTyping) {
       {"C:\\NODIR\\*.TXT", "Invalid drive or directory.", 1},
       {"*\\NOSUCH.XYZ", "Global search not successful.", 1},
       {"*\\*.*", "Illegal wildcard *.* for global search", 2},  // then "not successful"
+      {"1:*.TXT", "", 0},  // no such drive: refused without a message
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
