@@ -49,9 +49,9 @@ name_line_shows() {
   return 1
 }
 check "the name line shows the pattern" name_line_shows "C:\OSUTILS\*.C__"
-# Back in the list: its key search goes to SHOW.EXE (the name line follows
-# it), Enter takes it.
-keys S H
+# Back in the list: its key search (lower case looks for files) goes to
+# SHOW.EXE, the name line follows it, Enter takes it.
+keys s h
 check "browsing the list reaches SHOW.EXE" name_line_shows " SHOW.EXE "
 keys Enter
 check "the protected program asks for its password" wait_for "Password for SHOW.EXE"
