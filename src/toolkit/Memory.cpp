@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -29,12 +30,31 @@ void InitMemory() {
   if (!gPool) gPool.reset(new (std::nothrow) char[kLowMemoryReserve]);
 }
 
+namespace {
+// The host's free memory as last asked, and when: asking costs a system
+// call, and a list that grows entry by entry asks for every entry.
+std::size_t gHostFree = 0;
+std::chrono::steady_clock::time_point gHostFreeAt{};
+bool gHostFreeKnown = false;
+constexpr auto kHostFreeAge = std::chrono::milliseconds(250);
+
+std::size_t HostFree() {
+  auto now = std::chrono::steady_clock::now();
+  if (!gHostFreeKnown || now - gHostFreeAt > kHostFreeAge) {
+    long pages = sysconf(_SC_AVPHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    gHostFree = (pages < 0 || pageSize < 0) ? static_cast<std::size_t>(-1)
+                                            : static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+    gHostFreeAt = now;
+    gHostFreeKnown = true;
+  }
+  return gHostFree;
+}
+}  // namespace
+
 std::size_t MemoryAvailable() {
   if (gSimulated) return *gSimulated;
-  long pages = sysconf(_SC_AVPHYS_PAGES);
-  long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages < 0 || pageSize < 0) return static_cast<std::size_t>(-1);
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+  return HostFree();
 }
 
 bool LowMemory() {

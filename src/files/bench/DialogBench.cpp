@@ -2,13 +2,14 @@
 // file security on, against `LC_ALL=C ls -l` of the same directory. Both are
 // processor time of the process doing the work (the reading thread, ls as a
 // child): the pauses between searches are sleeps and cost none of it.
-// Counter `ratio` = read / ls.
+// Counter `ratio` = read / ls, each the least of 15 runs.
 //
 // DIALOG_SCANS=k runs k readings and nothing else (no ls): two runs under
 // `strace -c -f` with different k give the system calls per entry
 // (see dialog_syscalls.sh).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -85,21 +86,21 @@ void BM_DialogReadVsLsL(benchmark::State& state) {
   std::string dir = m.Drive('C') + "/big";
   ReadOnce();
   LsCpu(dir);
-  double read = 0, ls = 0;
+  // The least of each side: other load on the host only ever adds.
+  double read = 1e9, ls = 1e9;
   int count = 0;
   for (auto _ : state) {
     double t0 = ThreadCpu();
     count = ReadOnce();
-    read += ThreadCpu() - t0;
-    ls += LsCpu(dir);
+    read = std::min(read, ThreadCpu() - t0);
+    ls = std::min(ls, LsCpu(dir));
   }
-  double it = static_cast<double>(state.iterations());
-  state.counters["read_ms"] = 1000 * read / it;
-  state.counters["ls_ms"] = 1000 * ls / it;
+  state.counters["read_ms"] = 1000 * read;
+  state.counters["ls_ms"] = 1000 * ls;
   state.counters["ratio"] = read / ls;
   state.counters["entries"] = count;
 }
-BENCHMARK(BM_DialogReadVsLsL)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogReadVsLsL)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -213,6 +213,20 @@ std::string ConsoleLockPath() {
   return vc < 0 ? std::string() : detail::StatePath("console-" + std::to_string(vc) + ".lock");  // none: own state
 }
 
+// The console's state as last read, with the identity of the file it came
+// from: the file is replaced whole on every change, so an unchanged inode,
+// size and change time mean an unchanged state, for the price of one stat.
+struct TStateSeen {
+  int vc = -1;
+  unsigned generation = ~0u;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  std::int64_t ctimeNs = 0;
+  TCurState state;
+};
+TStateSeen gSeen;
+
 TCurState LoadState() {
   int vc = OwnConsole();
   if (vc < 0) {
@@ -222,8 +236,15 @@ TCurState LoadState() {
     }
     return gLocal;
   }
+  std::string path = ConsoleStatePath(vc);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return InitialState();
+  std::int64_t ct = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  if (gSeen.vc == vc && gSeen.generation == detail::MachineGeneration() && gSeen.dev == st.st_dev &&
+      gSeen.ino == st.st_ino && gSeen.size == st.st_size && gSeen.ctimeNs == ct)
+    return gSeen.state;
   std::string text;
-  if (!ReadStateFile(ConsoleStatePath(vc), text)) return InitialState();
+  if (!ReadStateFile(path, text)) return InitialState();
   TCurState s;
   s.drive = FirstDrive();
   std::istringstream in(text);
@@ -238,6 +259,13 @@ TCurState LoadState() {
       if (g >> k >> key) s.grants[line[6]][k] = key;
     }
   }
+  // A state read within a coarse clock tick of its change is read again next
+  // time: a later change could carry the same stamp (and a reused inode).
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  if (nowNs - ct > 50'000'000) gSeen = {vc, detail::MachineGeneration(), st.st_dev, st.st_ino, st.st_size, ct, s};
+  else gSeen.vc = -1;
   return s;
 }
 
@@ -372,9 +400,34 @@ std::string ParentOf(const std::string& host) {
 // A search holds the directory's listing as it was at find first; each
 // entry's own data (attributes, size, time, security) is read when the
 // entry is delivered, so that it is never older than the search step.
+// An open directory, so that a search over many entries asks for each one
+// by its name alone instead of walking its whole path again.
+class TDirFd {
+ public:
+  TDirFd() = default;
+  TDirFd(TDirFd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  TDirFd& operator=(TDirFd&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  ~TDirFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get(const std::string& dir) {
+    if (fd_ == -1) fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) fd_ = -2;  // not again
+    return fd_;
+  }
+
+ private:
+  int fd_ = -1;
+};
+constexpr std::size_t kDirFdFrom = 8;  // hits from which a search opens its directory
+
 struct TSearch {
   std::uint32_t id = 0;
   std::string hostDir;
+  TDirFd dirFd;
   std::shared_ptr<const THostListing> listing;
   std::vector<TDirEntry> fixed;     // ".", ".." or the volume label, before the listing
   std::vector<std::uint32_t> hits;  // indexes: fixed entries first, then the listing's
@@ -440,7 +493,9 @@ std::uint16_t Deliver(TSearch& s, TSearchRec& rec, const std::string& fcb, std::
     const TListedName& n = s.listing->names[index - s.fixed.size()];
     std::string host = JoinHost(s.hostDir, n.hostName);
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) continue;  // gone since find first
+    int dfd = s.hits.size() >= kDirFdFrom ? s.dirFd.Get(s.hostDir) : -2;
+    if ((dfd >= 0 ? ::fstatat(dfd, n.hostName.c_str(), &st, 0) : ::stat(host.c_str(), &st)) != 0)
+      continue;  // gone since find first
     TDirEntry e;
     EntryFromStat(st, n.hostName, e);
     e.dosName = n.dosName;
@@ -901,14 +956,15 @@ std::uint16_t Dos_Read(std::uint16_t handle, std::span<std::uint8_t> buf, std::s
   THandle* h = HandleOf(handle);
   if (!h) return kErrInvalidHandle;
   if (h->dev) return h->dev->Read(buf, got);
-  while (got < buf.size()) {
-    ssize_t n = ::read(h->fd, buf.data() + got, buf.size() - got);
+  // One read: fewer bytes than asked means the end of the file, as on DOS
+  // (and a device gives what it has), so no second call is needed to see it.
+  while (true) {
+    ssize_t n = ::read(h->fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return got ? kErrNone : ErrnoToDos(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    if (n < 0) return ErrnoToDos(errno);
+    got = static_cast<std::size_t>(n);
+    return kErrNone;
   }
-  return kErrNone;
 }
 
 std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data, std::size_t& written) {

@@ -2,11 +2,12 @@
 // line is a REM, against `LC_ALL=C grep -m1 -i rem` over the same files.
 // Both sides are processor time of the process doing the work (the scan's
 // own thread, grep as a child), so that other load on the host does not
-// count. One run reports every ratio:
+// count; each figure is the least of eight runs. One run reports every ratio:
 //   ratio1000, ratioLarge  scan / grep for the same files
 //   growth                 scan of 16 000 / scan of 1 000 (16 = linear)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -101,25 +102,25 @@ void BM_CatalogueVsGrep(benchmark::State& state) {
   ScanCpu(large, n2);
   ChildCpu(small.hostDir, small.grepArgs);
   ChildCpu(large.hostDir, large.grepArgs);
-  double scan1 = 0, scan2 = 0, grep1 = 0, grep2 = 0;
+  // The least of each: other load on the host only ever adds.
+  double scan1 = 1e9, scan2 = 1e9, grep1 = 1e9, grep2 = 1e9;
   for (auto _ : state) {
-    scan1 += ScanCpu(small, n1);
-    grep1 += ChildCpu(small.hostDir, small.grepArgs);
-    scan2 += ScanCpu(large, n2);
-    grep2 += ChildCpu(large.hostDir, large.grepArgs);
+    scan1 = std::min(scan1, ScanCpu(small, n1));
+    grep1 = std::min(grep1, ChildCpu(small.hostDir, small.grepArgs));
+    scan2 = std::min(scan2, ScanCpu(large, n2));
+    grep2 = std::min(grep2, ChildCpu(large.hostDir, large.grepArgs));
   }
-  double it = static_cast<double>(state.iterations());
-  state.counters["scan1000_ms"] = 1000 * scan1 / it;
-  state.counters["grep1000_ms"] = 1000 * grep1 / it;
-  state.counters["scanLarge_ms"] = 1000 * scan2 / it;
-  state.counters["grepLarge_ms"] = 1000 * grep2 / it;
+  state.counters["scan1000_ms"] = 1000 * scan1;
+  state.counters["grep1000_ms"] = 1000 * grep1;
+  state.counters["scanLarge_ms"] = 1000 * scan2;
+  state.counters["grepLarge_ms"] = 1000 * grep2;
   state.counters["ratio1000"] = scan1 / grep1;
   state.counters["ratioLarge"] = scan2 / grep2;
   state.counters["growth"] = scan2 / scan1;
   state.counters["listed1000"] = n1;
   state.counters["listedLarge"] = n2;
 }
-BENCHMARK(BM_CatalogueVsGrep)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueVsGrep)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
