@@ -59,4 +59,6 @@ std::uint16_t OwnGlobalPassword();
 namespace machine::detail {
 // Offset of the own PD in the machine's own SYSDAT image.
 std::uint16_t LiveOwnPd();
+// The own foreground bit of that image.
+bool LiveOwnForeground();
 }  // namespace machine::detail

@@ -127,8 +127,10 @@ void SetFileRights(std::string_view name, std::uint16_t rights) {
 std::uint16_t CommitFile(std::uint16_t handle) { return machine::Dos_Commit(handle); }
 
 bool IsForeground() {
-  TSnapshot snap;
-  return Pd(snap.Sys(), Os().OwnPD).OwnsForeground();
+  // The mode word alone: the idle pass asks for it several times a second.
+  std::array<std::uint8_t, 2> mode{};
+  machine::S_ReadSysdatBytes(static_cast<std::uint16_t>(Os().OwnPD + machine::TPdOfs::Mode), mode);
+  return ((mode[0] | (mode[1] << 8)) & machine::TPdOfs::ModeForeground) != 0;
 }
 
 std::string SystemDirOf(const TSysdat& sys, std::uint16_t record) {

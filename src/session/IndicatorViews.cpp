@@ -33,7 +33,7 @@ machine::BString<12> TClockView::FormatTime(unsigned hour, unsigned minute, unsi
 
 void TClockView::Update() {
   TWallTime t = time_ ? time_() : TWallTime{};
-  if (text_.Update(t.hour, t.minute, t.second, mail_)) DrawView();
+  if (text_.Update(t.hour, t.minute, t.second, mail_)) DrawViewInPlace();
 }
 
 TKeyStateView::TKeyStateView(const toolkit::TRect& bounds, TKeysSource keys, TConsoleStateSource consoleState)
@@ -48,7 +48,7 @@ machine::BString<13> TKeyStateView::FormatKeys(std::uint8_t keys, std::uint16_t 
 void TKeyStateView::Update() {
   std::uint8_t keys = keys_ ? keys_() : 0;
   std::uint16_t console = consoleState_ ? consoleState_() : 0;
-  if (text_.Update(keys, console)) DrawView();
+  if (text_.Update(keys, console)) DrawViewInPlace();
 }
 
 TWallTime LocalWallTime() {
@@ -58,10 +58,6 @@ TWallTime LocalWallTime() {
 
 std::uint8_t BiosKeyboardFlags() { return machine::Bios_KeyboardFlags(); }
 
-std::uint16_t OwnConsoleState() {
-  std::array<std::uint8_t, 2> w{};
-  machine::S_ReadSysdatBytes(static_cast<std::uint16_t>(mdos::Os().OwnCCB + machine::TCcbOfs::State), w);
-  return static_cast<std::uint16_t>(w[0] | (w[1] << 8));
-}
+std::uint16_t OwnConsoleState() { return machine::S_ConsoleState(mdos::Os().OwnVC); }
 
 }  // namespace session

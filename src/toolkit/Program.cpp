@@ -197,9 +197,12 @@ void TProgram::GetEvent(TEvent& event) {
     e = backlog_.front();
     backlog_.pop_front();
     got = true;
-  } else {
+  } else if (!waitedEmpty_) {
     got = ReadRaw(e, 0);
   }
+  // A wait that just ended with nothing needs no second look before Idle:
+  // the next wait sees anything that came since at once.
+  waitedEmpty_ = false;
   if (!got) {
     if (buttons_ != 0 && !InputEnded()) {
       // A held button: wait briefly for the next mouse event, else repeat.
@@ -228,6 +231,7 @@ void TProgram::GetEvent(TEvent& event) {
       wakeTicks_.reset();
       if (InputEnded()) timeout = 0;
       got = ReadRaw(e, timeout);
+      waitedEmpty_ = !got && timeout > 0;
     }
   }
   if (!got) {
@@ -284,8 +288,9 @@ void TProgram::Resized() {
 void TProgram::FlushScreen() {
   if (screen_.Width() != driver_->Columns() || screen_.Height() != driver_->Rows()) Resized();
   if (!ScreenDirty()) return;
+  TRect area = DirtyArea(GetExtent());
   SetScreenDirty(false);
-  PaintView(*this, {0, 0}, GetExtent(), screen_, driver_->IsMonochrome());
+  PaintView(*this, {0, 0}, area, screen_, driver_->IsMonochrome());
   driver_->Flush(screen_);
   ++flushes_;
   UpdateCursor();

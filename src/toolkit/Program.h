@@ -110,6 +110,7 @@ class TProgram : public TGroup {
   TScreenBuffer screen_;
   std::deque<TEvent> pending_;
   std::deque<TEvent> backlog_;
+  bool waitedEmpty_ = false;  // the last wait for input timed out with nothing
   std::optional<unsigned> wakeTicks_;
   struct TParked {
     TPoint at;

@@ -932,12 +932,12 @@ void TTerminalDriver::HandleWake() {
   }
 }
 
-void TTerminalDriver::ReadInput(int timeoutMs) {
+bool TTerminalDriver::ReadInput(int timeoutMs) {
   pollfd fds[2] = {{options_.inFd, POLLIN, 0}, {gTerm.wakeRead, POLLIN, 0}};
   const int r = ::poll(fds, closed_ ? 0 : 2, closed_ ? 0 : timeoutMs);
   if (r <= 0) {
     // Interrupted by a signal: its wake byte is read on the next turn.
-    return;
+    return r == 0;
   }
   if (fds[1].revents & POLLIN) HandleWake();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -949,6 +949,7 @@ void TTerminalDriver::ReadInput(int timeoutMs) {
       closed_ = true;  // the terminal hung up
     }
   }
+  return false;
 }
 
 bool TTerminalDriver::Convert(const machine::TKeyInput& in, TRawInput& out) {
@@ -1043,13 +1044,14 @@ bool TTerminalDriver::TakeQueued(TRawInput& out) {
 bool TTerminalDriver::WaitInput(TRawInput& out, int timeoutMs) {
   const std::int64_t start = NowMs();
   WriteCursor();
+  bool waitedOut = false;  // the last wait ran to its end with nothing
   for (;;) {
     if (TakeQueued(out) || DecodeOne(out, false)) return true;
     if (closed_) return false;
     const std::int64_t now = NowMs();
     if (timeoutMs >= 0 && now - start >= timeoutMs && pendingSinceMs_ < 0) {
       if (TakeQueued(out)) return true;
-      ReadInput(0);
+      if (!waitedOut) ReadInput(0);  // after a wait that saw nothing, no second look
       return TakeQueued(out) || DecodeOne(out, false);
     }
     // Block until input, a signal, the caller's time-out or the end of the
@@ -1060,7 +1062,7 @@ bool TTerminalDriver::WaitInput(TRawInput& out, int timeoutMs) {
       // time-out of the caller (waiting less would spin).
       wait = static_cast<int>(std::max<std::int64_t>(0, PendingDelayMs() - (now - pendingSinceMs_)));
     }
-    ReadInput(wait);
+    waitedOut = ReadInput(wait) && pendingSinceMs_ < 0;
   }
 }
 

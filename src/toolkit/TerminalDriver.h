@@ -158,7 +158,8 @@ class TTerminalDriver : public TDisplayDriver {
   void Write(const std::string& bytes);
   void ReadSize();
   void ShowTooSmall();
-  void ReadInput(int timeoutMs);
+  // Waits up to timeoutMs for input and takes it; true when the wait timed out.
+  bool ReadInput(int timeoutMs);
   void HandleWake();
   bool DecodeOne(TRawInput& out, bool mayExpire);
   bool TakeQueued(TRawInput& out);

@@ -17,6 +17,7 @@ TCommandSet InitialCommands() {
 TCommandSet gCommands = InitialCommands();
 bool gCommandSetChanged = false;
 bool gScreenDirty = true;
+TRect gDirtyArea;  // empty: nothing but what gScreenDirty says
 bool gMono = false;
 
 // The view being painted and where it paints.
@@ -163,6 +164,23 @@ void TView::Draw() {
 }
 
 void TView::DrawView() { gScreenDirty = true; }
+
+void TView::DrawViewInPlace() {
+  if (gScreenDirty) return;
+  TPoint org = origin;
+  const TView* top = this;
+  for (const TView* o = owner; o != nullptr; o = o->owner) {
+    org = org + o->origin;
+    top = o;
+  }
+  if (top != TProgram::application) {  // not on the screen: the old way
+    gScreenDirty = true;
+    return;
+  }
+  TRect r(org, org + size);
+  if (gDirtyArea.IsEmpty()) gDirtyArea = r;
+  else gDirtyArea.Union(r);
+}
 
 void TView::WriteBuf(int x, int y, int w, int h, const TDrawBuffer& b) {
   // Each row takes the next w cells of the buffer.
@@ -396,8 +414,17 @@ bool TView::IsMonochrome() {
 
 bool TView::CommandSetChanged() { return gCommandSetChanged; }
 void TView::ClearCommandSetChanged() { gCommandSetChanged = false; }
-bool TView::ScreenDirty() { return gScreenDirty; }
-void TView::SetScreenDirty(bool dirty) { gScreenDirty = dirty; }
+bool TView::ScreenDirty() { return gScreenDirty || !gDirtyArea.IsEmpty(); }
+void TView::SetScreenDirty(bool dirty) {
+  gScreenDirty = dirty;
+  gDirtyArea = TRect();
+}
+TRect TView::DirtyArea(const TRect& extent) {
+  if (gScreenDirty) return extent;
+  TRect r = gDirtyArea;
+  r.Intersect(extent);
+  return r;
+}
 
 void* Message(TView* receiver, std::uint16_t what, TCommand command, void* infoPtr, long infoLong) {
   if (receiver == nullptr) return nullptr;

@@ -98,6 +98,10 @@ class TView : public TObject {
   virtual void Draw();
   // Asks for the screen to be redrawn before the next wait.
   void DrawView();
+  // Asks for this view's own place alone to be repainted (everything that
+  // lies over it included): for a view whose contents changed while its
+  // place, and every other view, stayed as they were.
+  void DrawViewInPlace();
   void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& b);
   void WriteLine(int x, int y, int w, int h, const TDrawBuffer& b);
   void WriteChar(int x, int y, char c, std::uint8_t attr, int count);
@@ -162,9 +166,12 @@ class TView : public TObject {
   // The screen is monochrome (the application's driver says so).
   static bool IsMonochrome();
 
-  // The screen needs repainting.
+  // The screen needs repainting (all of it, or the area that DirtyArea gives).
   static bool ScreenDirty();
   static void SetScreenDirty(bool dirty);
+  // What needs repainting, in screen coordinates: the whole extent when the
+  // screen is dirty, else the union of the places DrawViewInPlace named.
+  static TRect DirtyArea(const TRect& extent);
 
   TGroup* owner = nullptr;
   TPoint origin;

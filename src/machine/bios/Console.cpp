@@ -163,8 +163,13 @@ void Bios_SetReportedLocks(std::uint8_t locks) { gReportedLocks = locks & (kLock
 std::uint8_t Bios_KeyboardFlags() {
   std::uint8_t flags = gReportedLocks;
 #if defined(__linux__)
+  // A terminal that is no Linux console never becomes one: ask it once.
+  static bool noConsole = false;
+  if (noConsole) return flags;
   char leds = 0;
-  if (::ioctl(STDIN_FILENO, KDGETLED, &leds) == 0) {
+  if (::ioctl(STDIN_FILENO, KDGETLED, &leds) != 0) {
+    noConsole = errno == ENOTTY || errno == EINVAL || errno == EBADF;
+  } else {
     if (leds & LED_SCR) flags |= 0x10;
     if (leds & LED_NUM) flags |= 0x20;
     if (leds & LED_CAP) flags |= 0x40;

@@ -47,9 +47,13 @@ TDeviceState Parse(const std::string& text) {
       s.consoles.push_back(c);
     }
   }
+  return s;
+}
+
+// Entries of processes that have ended are left out.
+void DropEnded(TDeviceState& s) {
   std::erase_if(s.holds, [](const TDeviceHold& h) { return !Alive(h.pid, h.startTime); });
   std::erase_if(s.consoles, [](const TConsoleStateEntry& c) { return !Alive(c.pid, c.startTime); });
-  return s;
 }
 
 std::string Format(const TDeviceState& s) {
@@ -65,7 +69,9 @@ std::string Format(const TDeviceState& s) {
 TDeviceState ReadUnlocked() {
   std::string text;
   if (!ReadStateFile(RecordPath(), text)) return {};
-  return Parse(text);
+  TDeviceState s = Parse(text);
+  DropEnded(s);
+  return s;
 }
 
 }  // namespace
@@ -95,6 +101,15 @@ std::uint16_t TDeviceState::ConsoleState(int vc) const {
 }
 
 TDeviceState ReadDeviceState() { return ReadUnlocked(); }
+
+std::uint16_t ReadConsoleState(int vc) {
+  std::string text;
+  if (!ReadStateFile(RecordPath(), text)) return 0;
+  // Only this console's entry is checked for life: the idle pass asks often.
+  for (const auto& c : Parse(text).consoles)
+    if (c.vc == vc && Alive(c.pid, c.startTime)) return c.state;
+  return 0;
+}
 
 bool HoldDevice(TSinkKind kind, std::uint8_t number, int vc, bool echo, pid_t pid) {
   if (!pid) pid = ::getpid();

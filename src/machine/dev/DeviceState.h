@@ -50,6 +50,9 @@ struct TDeviceState {
 };
 
 TDeviceState ReadDeviceState();
+// Console vc's state word alone (what ReadDeviceState().ConsoleState(vc)
+// gives), for the price of one small file read.
+std::uint16_t ReadConsoleState(int vc);
 
 // Records `pid` (this process when 0) as a holder of a device; false when
 // the record cannot be written.

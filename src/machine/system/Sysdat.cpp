@@ -378,6 +378,16 @@ void OverlaySecurity(TSysdatImage& img) {
 namespace detail {
 // Own PD of the live image: always the first one placed.
 std::uint16_t LiveOwnPd() { return kSysdatFirstFree; }
+// The own process's foreground bit, as the live image has it, from the
+// terminal itself: two calls instead of a read of the process table.
+bool LiveOwnForeground() {
+  pid_t fg = ::tcgetpgrp(STDIN_FILENO);
+  if (fg < 0) {
+    THostProcess hp;  // standard input is no controlling terminal: ask the host
+    return ReadHostProcess(::getpid(), hp) && hp.foreground;
+  }
+  return fg == ::getpgrp();
+}
 }  // namespace detail
 
 TSysdatImage S_ReadSysdat() {
@@ -395,6 +405,13 @@ TSysdatImage S_ReadSysdat() {
 void S_ReadSysdatBytes(std::uint16_t off, std::span<std::uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
   const TConfig& cfg = Machine().Config();
+  // The own PD's mode word alone (the idle pass asks for it): no process scan.
+  constexpr std::uint16_t ownMode = kSysdatFirstFree + TPdOfs::Mode;
+  if (cfg.sysdatImage.empty() && !cfg.ownPd && off >= ownMode && off + out.size() <= ownMode + 2u) {
+    std::uint16_t mode = detail::LiveOwnForeground() ? TPdOfs::ModeForeground : 0;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(mode >> (8 * (off - ownMode + i)));
+    return;
+  }
   // The security area alone is cheap: no process scan.
   if (cfg.sysdatImage.empty() && cfg.security && cfg.securityArea) {
     std::uint32_t area = cfg.securityArea, areaEnd = area + 4 * TSecurityLayout::EntrySize;
@@ -412,6 +429,14 @@ void S_ReadSysdatBytes(std::uint16_t off, std::span<std::uint8_t> out) {
   }
   TSysdatImage img = S_ReadSysdat();
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = img.Byte(static_cast<std::uint16_t>(off + i));
+}
+
+std::uint16_t S_ConsoleState(unsigned vc) {
+  const TConfig& cfg = Machine().Config();
+  if (cfg.sysdatImage.empty()) return ReadConsoleState(static_cast<int>(vc));
+  TSysdatImage img = S_ReadSysdat();
+  std::uint16_t ccb = img.Word(static_cast<std::uint16_t>(img.Word(TSysdatOfs::CcbTable) + 2 * vc));
+  return img.Word(static_cast<std::uint16_t>(ccb + TCcbOfs::State));
 }
 
 }  // namespace machine

@@ -46,8 +46,11 @@ struct TSysdatImage {
 // host's process table. The security area shows the latest searches.
 TSysdatImage S_ReadSysdat();
 // Reads n bytes from SYSDAT:off (cheaper than a whole snapshot when only
-// the security area is wanted).
+// the security area or the own PD's mode word is wanted).
 void S_ReadSysdatBytes(std::uint16_t off, std::span<std::uint8_t> out);
+// The state word of console vc's CCB, as a snapshot would show it, without
+// building one.
+std::uint16_t S_ConsoleState(unsigned vc);
 
 // Loads and saves a raw image file (just the bytes).
 bool LoadSysdatImage(const std::string& hostPath, TSysdatImage& out);

@@ -1,49 +1,68 @@
 #!/usr/bin/env bash
-# Idle cost of an unattended menu: the processor time the zelk2 process uses
-# while its menu sits on the demo machine for IDLE_SECONDS (default 60),
-# beside the time `top -d 1` uses in the same span, each in its own tmux
-# terminal of 80 x 25.
-#   ZELK_BUILD=build bash src/shell/bench/idle_cpu.sh
+# Idle cost of unattended menus on the demo machine (file security on):
+# IDLE_MENUS menus (default 1, at most 64), each with its command processor
+# on a console of its own in a tmux terminal of 80 x 25, left alone for
+# IDLE_SECONDS (default 60). Reports the processor time of every zelk2 and
+# mdos process together (from the scheduler's own count, so that other load
+# on the host does not count) and the zelk2 wake-ups a second; with one menu
+# also `top -d 1` in the same span for comparison.
+#   ZELK_BUILD=build IDLE_MENUS=64 bash src/shell/bench/idle_cpu.sh
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../.." && pwd)
+root=${ZELK_SOURCE:-$(cd "$(dirname "$0")/../../.." && pwd)}
 build=${ZELK_BUILD:-$root/build}
 mdos=$build/src/mdos-tmp/mdos
 zelk2=${ZELK2_EXE:-$build/src/main/zelk2}
 seconds=${IDLE_SECONDS:-60}
+menus=${IDLE_MENUS:-1}
 command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
+[ "$menus" -ge 1 ] && [ "$menus" -le 64 ] || { echo "IDLE_MENUS: 1 to 64" >&2; exit 1; }
 work=$(mktemp -d)
-menu=zelk-idle-$$
-topses=zelk-idle-top-$$
-trap 'tmux kill-session -t "$menu" 2>/dev/null || true; tmux kill-session -t "$topses" 2>/dev/null || true; rm -rf "$work"' EXIT
+sock=zelk-idle-$$
+trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$mdos" --create "$work/m" --from "$root/demo" >/dev/null
-mkdir -p "$work/m/c/osutils" "$work/m/c/temp"
-ln -s "$zelk2" "$work/m/c/osutils/zelk2"
-sed -i 's/^enabled = true/enabled = false/' "$work/m/machine.toml"
-tmux new-session -d -s "$menu" -x 80 -y 25 \
-  "env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP MDOS_MACHINE='$work/m' '$mdos' 'C:\\MENU.BAT'"
-tmux new-session -d -s "$topses" -x 80 -y 25 "top -d 1"
+bash "$root/demo/setup.sh" "$work/m" "$mdos" "$zelk2" >/dev/null
+if [ "$menus" -gt 8 ]; then  # the main station gets the consoles beyond the demo's eight
+  awk -v n=$((menus - 4)) '!done && /^consoles = 4$/ {print "consoles = " n; done = 1; next} {print}' \
+    "$work/m/machine.toml" >"$work/t" && mv "$work/t" "$work/m/machine.toml"
+fi
+run="env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP MDOS_MACHINE='$work/m'"
+tmux -L "$sock" new-session -d -s idle -x 80 -y 25 "$run '$mdos' --vc 0 'C:\\MENU.BAT'"
+for ((vc = 1; vc < menus; vc++)); do
+  tmux -L "$sock" new-window -t idle "$run '$mdos' --vc $vc 'C:\\MENU.BAT'"
+done
+[ "$menus" -eq 1 ] && tmux -L "$sock" new-window -t idle "top -d 1"
+server=$(tmux -L "$sock" display -p '#{pid}')
 
-pid_of() {  # the newest process whose executable is $1 under the tmux server
-  local i p
-  for ((i = 0; i < 100; i++)); do
-    for p in $(pgrep -f -- "$1"); do
-      [ "$(readlink -f /proc/$p/exe 2>/dev/null)" = "$(readlink -f "$2")" ] && { echo "$p"; return; }
+# Processes below the tmux server whose executable is $1.
+procs_of() {
+  local want p exe
+  want=$(readlink -f "$1")
+  for p in /proc/[0-9]*; do
+    exe=$(readlink -f "$p/exe" 2>/dev/null) || continue
+    [ "$exe" = "$want" ] || continue
+    local q=${p#/proc/}
+    while [ "$q" -gt 1 ]; do
+      [ "$q" = "$server" ] && { echo "${p#/proc/}"; break; }
+      q=$(awk '{print $4}' "/proc/$q/stat" 2>/dev/null || echo 1)
     done
-    sleep 0.1
   done
-  echo "no process of $2" >&2
-  exit 1
 }
-zp=$(pid_of zelk2 "$zelk2")
-tp=$(pid_of "top -d 1" "$(command -v top)")
-sleep 3  # let the menu finish its start
-cpu() { awk '{print $1}' "/proc/$1/schedstat"; }  # nanoseconds on a processor
-wakes() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
-z0=$(cpu "$zp"); t0=$(cpu "$tp"); w0=$(wakes "$zp")
+for ((i = 0; i < 600; i++)); do
+  [ "$(procs_of "$zelk2" | wc -l)" -ge "$menus" ] && break
+  sleep 0.1
+done
+sleep 5  # let the menus finish their start
+zs=$(procs_of "$zelk2")
+ms=$(procs_of "$mdos")
+ts=$([ "$menus" -eq 1 ] && procs_of "$(command -v top)" || true)
+[ "$(echo "$zs" | wc -w)" -ge "$menus" ] || { echo "only $(echo "$zs" | wc -w) of $menus menus started" >&2; exit 1; }
+cpu() { local p n=0; for p in "$@"; do n=$((n + $(awk '{print $1}' "/proc/$p/schedstat"))); done; echo $n; }
+wakes() { local p n=0; for p in "$@"; do n=$((n + $(awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$p/status"))); done; echo $n; }
+z0=$(cpu $zs); m0=$(cpu $ms); w0=$(wakes $zs); t0=$(cpu $ts)
 sleep "$seconds"
-z1=$(cpu "$zp"); t1=$(cpu "$tp"); w1=$(wakes "$zp")
-awk -v z=$((z1 - z0)) -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$seconds" 'BEGIN {
-  printf "idle menu (zelk2):  %.4f s CPU in %d s (%.4f %%), %.1f wake-ups a second\n", z / 1e9, s, 100 * z / 1e9 / s, w / s
-  printf "top -d 1:           %.4f s CPU in %d s (%.4f %%)\n", t / 1e9, s, 100 * t / 1e9 / s
+z1=$(cpu $zs); m1=$(cpu $ms); w1=$(wakes $zs); t1=$(cpu $ts)
+awk -v z=$((z1 - z0)) -v m=$((m1 - m0)) -v w=$((w1 - w0)) -v t=$((t1 - t0)) -v s="$seconds" -v n="$menus" 'BEGIN {
+  printf "%d idle menus, %d s: zelk2 %.4f s, mdos %.4f s of processor time: %.4f %% of one core", n, s, z / 1e9, m / 1e9, 100 * (z + m) / 1e9 / s
+  printf " (%.4f %% a menu), %.2f wake-ups a second a menu\n", 100 * (z + m) / 1e9 / s / n, w / s / n
+  if (n == 1) printf "top -d 1 beside it: %.4f %%\n", 100 * t / 1e9 / s
 }'
