@@ -1,7 +1,7 @@
 #include "ui/DosScreen.h"
 
 #include "machine/bios/Console.h"
-#include "machine/bios/Ticks.h"
+#include "mdos/SysCalls.h"
 
 namespace ui {
 namespace {
@@ -39,10 +39,17 @@ void ResumeToolkitScreen() {
   h.left = false;
 }
 
+unsigned FlushKeyboardWith(const std::function<bool()>& takeWaiting, const std::function<void(unsigned)>& pause) {
+  unsigned rounds = 0;
+  while (takeWaiting()) {
+    pause(3);
+    ++rounds;
+  }
+  return rounds;
+}
+
 void FlushKeyboard() {
-  machine::Bios_FlushKeyboard();
-  machine::SleepTicks(3);
-  machine::Bios_FlushKeyboard();
+  FlushKeyboardWith(machine::Bios_FlushKeyboard, [](unsigned ticks) { mdos::P_Delay(static_cast<std::uint16_t>(ticks)); });
 }
 
 }  // namespace ui

@@ -17,8 +17,12 @@ void RestoreDosScreen();
 // Takes the toolkit screen back after RestoreDosScreen.
 void ResumeToolkitScreen();
 
-// Discards typed-ahead keys, pausing 3 ticks after each round, so that
-// auto-repeat cannot run ahead of the screen.
+// While a key is waiting: takes it (and every code behind it), then pauses
+// 3 ticks, so that auto-repeat cannot run ahead of the screen. Returns at
+// once when none is waiting.
 void FlushKeyboard();
+// The same over given services: takeWaiting discards what waits and says
+// whether anything did; pause sleeps ticks. Returns the rounds taken.
+unsigned FlushKeyboardWith(const std::function<bool()>& takeWaiting, const std::function<void(unsigned)>& pause);
 
 }  // namespace ui

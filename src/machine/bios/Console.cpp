@@ -196,8 +196,12 @@ std::uint32_t Bios_TimeOfDayTicks() {
   return static_cast<std::uint32_t>(ms * 1193180ull / (65536ull * 1000ull));
 }
 
-void Bios_FlushKeyboard() {
-  if (::isatty(STDIN_FILENO)) ::tcflush(STDIN_FILENO, TCIFLUSH);
+bool Bios_FlushKeyboard() {
+  if (!::isatty(STDIN_FILENO)) return false;
+  int waiting = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting <= 0) return false;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);  // every waiting code, an extended key's second one included
+  return true;
 }
 
 void Bios_Beep(unsigned frequencyHz, unsigned durationMs) {

@@ -58,8 +58,9 @@ std::uint8_t Bios_KeyboardFlags();
 void Bios_SetReportedLocks(std::uint8_t locks);
 // Time-of-day ticks since midnight, about 18.2 a second (1 573 040 a day).
 std::uint32_t Bios_TimeOfDayTicks();
-// Discards typed-ahead keys of the terminal on standard input.
-void Bios_FlushKeyboard();
+// Discards the keys waiting at the terminal on standard input; false when
+// none was waiting (or standard input is no terminal).
+bool Bios_FlushKeyboard();
 // The speaker: a console beep where the console can, else BEL to stdout.
 void Bios_Beep(unsigned frequencyHz = 880, unsigned durationMs = 100);
 

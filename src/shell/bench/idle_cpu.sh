@@ -28,10 +28,10 @@ fi
 run="env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP MDOS_MACHINE='$work/m'"
 tmux -L "$sock" new-session -d -s idle -x 80 -y 25 "$run '$mdos' --vc 0 'C:\\MENU.BAT'"
 for ((vc = 1; vc < menus; vc++)); do
-  tmux -L "$sock" new-window -t idle "$run '$mdos' --vc $vc 'C:\\MENU.BAT'"
+  tmux -L "$sock" new-window -d -t idle "$run '$mdos' --vc $vc 'C:\\MENU.BAT'"
 done
-[ "$menus" -eq 1 ] && tmux -L "$sock" new-window -t idle "top -d 1"
-server=$(tmux -L "$sock" display -p '#{pid}')
+[ "$menus" -eq 1 ] && tmux -L "$sock" new-window -d -t idle "top -d 1"
+server=$(tmux -L "$sock" display -p -t idle '#{pid}')
 
 # Processes below the tmux server whose executable is $1.
 procs_of() {
