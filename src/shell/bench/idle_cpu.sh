@@ -21,9 +21,10 @@ sock=zelk-idle-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 bash "$root/demo/setup.sh" "$work/m" "$mdos" "$zelk2" >/dev/null
-if [ "$menus" -gt 8 ]; then  # the main station gets the consoles beyond the demo's eight
-  awk -v n=$((menus - 4)) '!done && /^consoles = 4$/ {print "consoles = " n; done = 1; next} {print}' \
-    "$work/m/machine.toml" >"$work/t" && mv "$work/t" "$work/m/machine.toml"
+if [ "$menus" -gt 8 ]; then  # more stations of up to 16 consoles beyond the demo's eight
+  for ((left = menus - 8; left > 0; left -= 16)); do
+    printf '\n[[station]]\nconsoles = %d\n' $((left > 16 ? 16 : left)) >>"$work/m/machine.toml"
+  done
 fi
 run="env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP MDOS_MACHINE='$work/m'"
 tmux -L "$sock" new-session -d -s idle -x 80 -y 25 "$run '$mdos' --vc 0 'C:\\MENU.BAT'"

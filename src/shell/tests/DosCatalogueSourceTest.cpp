@@ -1,6 +1,11 @@
 #include "shell/DosCatalogueSource.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <stdlib.h>
 
 #include "machine/dos/Dos.h"
@@ -97,6 +102,46 @@ TEST(DosCatalogueSource, EmptyEntryAndRelativeNamesUseTheCurrentDirectory) {
   EXPECT_EQ(cat.At(0).dirIndex, 3);
   EXPECT_EQ(cat.At(1).name.view(), "HERE");
   EXPECT_EQ(cat.At(1).dirIndex, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Command files c00000.bat ... in C:\MANY, each with its number in its REM line.
+void MakeCommandFiles(const machine::TTestMachine& m, int n) {
+  ASSERT_TRUE(m.WriteFile('C', "many/c00000.bat", "REM command 0\r\n"));
+  for (int i = 1; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/many/c%05d.bat", i);
+    std::ofstream(m.Drive('C') + name) << "@echo off\r\nrem command " << i << "\r\n";
+  }
+}
+
+TEST(DosCatalogueSource, LargeDirectoriesAreListedUpToTheCollectionsLimit) {
+  struct TCase {
+    int files;
+    bool complete;
+    int listed;
+  };
+  const TCase cases[] = {{16000, true, 16000}, {20000, false, 16380}};
+  for (const TCase& c : cases) {
+    machine::TTestMachine m;
+    MakeCommandFiles(m, c.files);
+    ScopedEnv zelk("ZELK", "C:\\MANY");
+    shell::TDosCatalogueSource source;
+    shell::TCommandDirs dirs;
+    shell::TCommandCollection cat;
+    EXPECT_EQ(shell::ScanCommandDirs(source, dirs, cat), c.complete) << c.files;
+    ASSERT_EQ(cat.Count(), c.listed) << c.files;
+    // The first ones found are kept, each with its own description.
+    for (int i : {0, 1, c.listed / 2, c.listed - 1}) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C%05d", i);
+      EXPECT_EQ(cat.At(i).name.view(), name) << c.files;
+      EXPECT_EQ(cat.At(i).description.view(), "command " + std::to_string(i)) << c.files;
+    }
+  }
 }
 
 }  // namespace
