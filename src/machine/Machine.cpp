@@ -114,6 +114,8 @@ std::uint64_t ProcessStartTime(int pid) {
 }
 }  // namespace detail
 
+std::string SystemMachineDir() { return MDOS_SYSTEM_MACHINE_DIR; }
+
 std::string DefaultMachineDir() {
   if (const char* m = std::getenv("MDOS_MACHINE"); m && *m) return m;
   if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/mdos/machine";

@@ -38,6 +38,9 @@ bool OpenMachine(const std::string& dir, TConfigError& err);
 bool OpenDefaultMachine(TConfigError& err);
 // The default machine directory when MDOS_MACHINE is not set.
 std::string DefaultMachineDir();
+// The host's shared machine, the one logins use when MDOS_MACHINE names
+// none (set when building).
+std::string SystemMachineDir();
 
 // This process's machine; opens the default one on first use. A process
 // whose default machine cannot be opened gets the built-in defaults (and

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "machine/Config.h"
 #include "machine/dos/Dos.h"
 #include "machine/Machine.h"
+#include "machine/system/Logins.h"
 #include "machine/system/Passwords.h"
 #include "machine/system/Queue.h"
 #include "machine/system/Registry.h"
@@ -44,6 +47,36 @@ bool CreateMachine(const std::string& dir, const std::string& from, std::string&
   fs::copy(from, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
   if (ec) {
     error = "cannot copy " + from + " to " + dir + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool AddLoginPool(const std::string& dir, unsigned stations, std::string& error) {
+  const std::string file = (fs::path(dir) / "machine.toml").string();
+  machine::TConfig cfg;
+  machine::TConfigError err;
+  if (!machine::LoadConfig(file, cfg, err)) {
+    error = err.Text();
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.find("\n[login]") != std::string::npos || text.rfind("[login]", 0) == 0) {
+    error = file + " has a [login] table already";
+    return false;
+  }
+  std::string pool = "\n# Host logins (mdos --login) take a free station of this pool.\n[login]\nstations = " +
+                     std::to_string(stations) + "\n";
+  if (!machine::ParseConfig(text + pool, file, cfg, err)) {
+    error = err.Text();
+    return false;
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out << pool;
+  out.flush();
+  if (!out) {
+    error = "cannot write " + file;
     return false;
   }
   return true;
@@ -107,11 +140,12 @@ std::string MachineDump() {
     o << "\n";
   }
   std::vector<machine::TConsoleClaim> claims = machine::ConsoleClaims();
+  std::vector<machine::TLoginRecord> logins = machine::LoginRecords();
   o << "Stations:\n";
   for (unsigned s = 0; s < c.stations.size(); ++s) {
     unsigned first = c.FirstConsoleOf(s);
     unsigned n = c.stations[s].consoles;
-    o << "  " << s << (s == 0 ? " (main console)" : "") << ": consoles " << first << "-" << first + n - 1
+    o << "  " << s << (s == 0 ? " (main console)" : c.stations[s].login ? " (login pool)" : "") << ": consoles " << first << "-" << first + n - 1
       << ", LPT map " << Devices(c.stations[s].printMap.lpt) << ", COM map " << Devices(c.stations[s].printMap.com)
       << "\n";
     for (unsigned vc = first; vc < first + n; ++vc) {
@@ -128,7 +162,10 @@ std::string MachineDump() {
         DumpProcessTree(o, claim->guard, 0);
         continue;
       }
-      o << "    VC " << vc << ": " << claim->name << " (pid " << claim->pid << ")\n";
+      o << "    VC " << vc << ": " << claim->name << " (pid " << claim->pid << ")";
+      for (const auto& l : logins)
+        if (l.vc == vc && l.pid == claim->pid) o << ", login " << l.login << " as " << (l.user.empty() ? "-" : l.user);
+      o << "\n";
       DumpProcessTree(o, claim->pid, 0);
     }
   }

@@ -12,6 +12,10 @@ namespace tmp {
 // copy of the machine directory `from` (its machine.toml must be valid).
 // Refuses a directory that already holds a machine.
 bool CreateMachine(const std::string& dir, const std::string& from, std::string& error);
+// Gives the machine in dir a login pool of `stations` stations ([login]
+// appended to its machine.toml, which must have none yet); false with the
+// reason when the file cannot take it.
+bool AddLoginPool(const std::string& dir, unsigned stations, std::string& error);
 
 // A quick text dump of the open machine: drives, stations and their
 // consoles, the command processors and their processes, printers, ports,

@@ -39,6 +39,9 @@ class TCommandProcessor {
   int Interactive();
   // The prompt as PROMPT makes it.
   std::string PromptText();
+  // Host programs start only from these DOS directories (batch files run
+  // from anywhere); without a call, from any.
+  void LimitPrograms(std::vector<std::string> dirs);
 
   // Most nested CALLs kept at once (a deeper CALL is refused).
   static constexpr std::size_t kMaxBatchDepth = 32;
@@ -61,6 +64,7 @@ class TCommandProcessor {
   void ExecuteCommand(std::string_view text);
   void RunExternal(const std::string& word, std::string_view tail, bool call);
   bool Resolve(const std::string& word, std::string& found);
+  bool ProgramAllowed(const std::string& found) const;
   bool LoadFrame(const std::string& path, const std::string& typed, std::string_view params, TFrame& f);
   bool AskTerminate();
   // A Ctrl+C during a built-in command's loop: true when the command stops.
@@ -112,7 +116,8 @@ class TCommandProcessor {
   const TRedirect* redirect_ = nullptr;  // redirection of the command being run
   bool redirectUsed_ = false;      // a program took the redirection itself
   unsigned nesting_ = 0;           // IF, CALL and FOR commands inside one line
-  std::optional<std::size_t> envBase_;  // environment size before the first SET
+  std::optional<std::size_t> envBase_;
+  std::optional<std::vector<std::string>> programDirs_;  // upper case, without a closing backslash  // environment size before the first SET
 };
 
 }  // namespace tmp

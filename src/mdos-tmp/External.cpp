@@ -1,5 +1,7 @@
 #include "mdos-tmp/CommandProcessor.h"
 
+#include <algorithm>
+
 
 #include "mdos-tmp/CommandText.h"
 
@@ -59,13 +61,35 @@ bool TCommandProcessor::Resolve(const std::string& typed, std::string& found) {
   return false;
 }
 
+void TCommandProcessor::LimitPrograms(std::vector<std::string> dirs) {
+  for (auto& d : dirs) {
+    d = UpperText(d);
+    while (d.size() > 3 && d.back() == '\\') d.pop_back();
+  }
+  programDirs_ = std::move(dirs);
+}
+
+bool TCommandProcessor::ProgramAllowed(const std::string& found) const {
+  if (!programDirs_) return true;
+  std::string dir = DirPart(found.substr(0, found.find(';')));
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  return std::find(programDirs_->begin(), programDirs_->end(), dir) != programDirs_->end();
+}
+
 void TCommandProcessor::RunExternal(const std::string& word, std::string_view tail, bool call) {
   std::string found;
   if (!Resolve(word, found)) {
     Line("Bad command or file name");
     return;
   }
-  if (found.substr(0, found.find(';')).ends_with(".BAT")) {
+  const bool batch = found.substr(0, found.find(';')).ends_with(".BAT");
+  if (!batch && !ProgramAllowed(found)) {
+    // The machine lets this user start programs only from its program directories.
+    Line("Access denied - " + LastPart(found.substr(0, found.find(';'))));
+    errorLevel_ = 5;  // the DOS code of "access denied"
+    return;
+  }
+  if (batch) {
     TFrame f;
     if (!LoadFrame(found, word, tail, f)) {
       Line("Batch file missing");

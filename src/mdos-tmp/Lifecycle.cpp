@@ -53,12 +53,15 @@ std::vector<pid_t> LiveDescendants() {
   return machine::HostDescendants(::getpid());
 }
 
+std::atomic<void (*)()> gAtEnd{nullptr};
+
 [[noreturn]] void EndConsole(int sig) {
   gSpawn.lock();
   gEnding = true;
   gSpawn.unlock();
   const bool programInFront = gRunning.load() != 0;
   EndDescendants(kGraceMs);
+  if (void (*atEnd)() = gAtEnd.load()) atEnd();
   if (HaveConsoleTerminal()) {
     if (programInFront)
       ResetConsoleTerminal(true);
@@ -151,6 +154,8 @@ pid_t StartConsoleGuard() {
   gSubreaper = true;
   return guard;
 }
+
+void AtConsoleEnd(void (*fn)()) { gAtEnd = fn; }
 
 void WatchConsoleEnd() {
   sigset_t set;

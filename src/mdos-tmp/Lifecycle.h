@@ -29,6 +29,9 @@ pid_t StartConsoleGuard();
 // them): no program starts any more, every descendant is ended, the
 // terminal is put back, and the process exits with 128 + signal.
 void WatchConsoleEnd();
+// What the processor still does when TERM, HUP or QUIT end the console,
+// after its programs have ended (one call, from the watcher's thread).
+void AtConsoleEnd(void (*fn)());
 
 // fork() for a program of the console. The child gets the signal mask and
 // dispositions a program expects and ends when the processor does. While

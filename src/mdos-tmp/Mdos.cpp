@@ -1,7 +1,8 @@
 // mdos: the machine's console command processor ("Tmp") and admin tool.
 //
 //   mdos [--machine DIR] [--station N] [--vc N] [BATCHFILE [ARGS...]]
-//   mdos [--machine DIR] --create DIR [--from MACHINEDIR]
+//   mdos --login                          (also as a login shell)
+//   mdos [--machine DIR] --create DIR [--from MACHINEDIR] [--login-pool N]
 //   mdos [--machine DIR] --show
 //   mdos [--machine DIR] --in-use
 //   mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]
@@ -22,9 +23,8 @@
 #include "mdos-tmp/Admin.h"
 #include "mdos-tmp/CommandProcessor.h"
 #include "mdos-tmp/Lifecycle.h"
-#include "mdos-tmp/MachineHost.h"
-
-extern char** environ;
+#include "mdos-tmp/Login.h"
+#include "mdos-tmp/Session.h"
 
 namespace {
 
@@ -32,8 +32,12 @@ void Usage(std::FILE* f) {
   std::fputs(
       "Usage: mdos [--machine DIR] [--station N] [--vc N] [BATCHFILE [ARGS...]]\n"
       "         runs the command processor of a virtual console: the batch file, or a prompt\n"
-      "       mdos [--machine DIR] --create DIR [--from MACHINEDIR]\n"
-      "         makes a machine directory with the defaults or as a copy of another\n"
+      "       mdos [--machine DIR] --login\n"
+      "         a host login as a station of the host's shared machine: the user's identity,\n"
+      "         a station of the login pool, the menu batch (also started as a login shell)\n"
+      "       mdos [--machine DIR] --create DIR [--from MACHINEDIR] [--login-pool N]\n"
+      "         makes a machine directory with the defaults or as a copy of another,\n"
+      "         with a pool of N stations for host logins\n"
       "       mdos [--machine DIR] --show\n"
       "         shows drives, stations, consoles and their processes, printers, ports, queues\n"
       "       mdos [--machine DIR] --in-use\n"
@@ -62,11 +66,6 @@ bool OpenTheMachine() {
   return true;
 }
 
-// Quotes a parameter that holds blanks, so that the batch sees one word.
-std::string Param(const std::string& a) {
-  return a.find_first_of(" \t") == std::string::npos ? a : "\"" + a + "\"";
-}
-
 int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
   // Everything the console starts ends with it: a guard process outlives
   // this one to see to that.
@@ -89,51 +88,7 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
                    vc >= 0 ? (": " + std::to_string(vc)).c_str() : "");
     return 3;
   }
-  const char* hostPath = std::getenv("PATH");
-  tmp::TMachineHost host(hostPath ? hostPath : "/usr/local/bin:/usr/bin:/bin");
-  tmp::TCommandProcessor processor(host);
-  // The DOS environment starts as this process's one; PATH is the DOS PATH.
-  for (char** e = environ; e && *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (!eq || eq == *e) continue;
-    std::string name(*e, static_cast<std::size_t>(eq - *e));
-    if (name == "PATH") continue;
-    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-      host.KeepHostVariable(*e);
-      continue;
-    }
-    processor.Env().Set(name == "MDOS_PATH" ? std::string("PATH") : name, eq + 1);
-  }
-  processor.Env().Set("CONSOLE", std::to_string(claimed));
-  host.InstallBreakHandler();
-  tmp::WatchConsoleEnd();
-  int code = 0;
-  if (rest.empty()) {
-    const machine::TConfig& cfg = machine::Machine().Config();
-    host.Write("mdos command processor on console " + std::to_string(claimed) + " of station " +
-               std::to_string(cfg.StationOfConsole(claimed)) + ", machine " + cfg.machineName +
-               " (EXIT ends it)\r\n\r\n");
-    code = processor.Interactive();
-  } else {
-    // A host path names the batch file by where it lies on the machine.
-    std::string batch = rest[0];
-    if (batch.find('/') != std::string::npos) {
-      char real[4096];
-      std::string dos;
-      if (!realpath(batch.c_str(), real) || !machine::Dos_DosPathOfHost(real, dos)) {
-        std::fprintf(stderr, "mdos: %s lies on no drive of this machine\n", batch.c_str());
-        machine::ReleaseConsole(claimed);
-        return 1;
-      }
-      batch = dos;
-    }
-    std::string params;
-    for (std::size_t i = 1; i < rest.size(); ++i) params += (i > 1 ? " " : "") + Param(rest[i]);
-    if (!processor.RunBatch(batch, params))
-      code = 1;
-    else
-      code = processor.ExitRequested() ? processor.ExitCode() : processor.ErrorLevel();
-  }
+  int code = tmp::RunConsoleSession(claimed, rest);
   machine::ReleaseConsole(claimed);
   return code;
 }
@@ -141,7 +96,15 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started as a login shell ("-mdos"): the login is the only thing it does;
+  // a command passed to the shell (ssh host command) is refused.
+  if (argc > 0 && argv[0] && argv[0][0] == '-') return tmp::RunLogin();
+  if (argc > 1 && std::strcmp(argv[1], "-c") == 0) {
+    std::fprintf(stderr, "mdos: a login station runs its menu, not commands\n");
+    return 1;
+  }
   int station = -1, vc = -1;  // -1: not chosen
+  int loginPool = -1;
   std::vector<std::string> rest;
   std::string action, actionArg, from;
   tmp::TSecurityChange change;
@@ -168,7 +131,12 @@ int main(int argc, char** argv) {
     } else if ((a == "--create" || a == "--security") && hasValue) {
       action = a;
       actionArg = argv[++i];
-    } else if (a == "--show" || a == "--in-use") {
+    } else if (a == "--login-pool" && hasValue) {
+      if (!ParseInt(argv[++i], loginPool) || loginPool < 1) {
+        std::fprintf(stderr, "mdos: bad login pool size %s\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--show" || a == "--in-use" || a == "--login") {
       action = a;
     } else if (a == "--from" && hasValue) {
       from = argv[++i];
@@ -196,13 +164,15 @@ int main(int argc, char** argv) {
   }
   if (action == "--create") {
     std::string error;
-    if (!tmp::CreateMachine(actionArg, from, error)) {
+    if (!tmp::CreateMachine(actionArg, from, error) ||
+        (loginPool > 0 && !tmp::AddLoginPool(actionArg, static_cast<unsigned>(loginPool), error))) {
       std::fprintf(stderr, "mdos: %s\n", error.c_str());
       return 1;
     }
     std::printf("Machine directory %s created.\n", actionArg.c_str());
     return 0;
   }
+  if (action == "--login") return tmp::RunLogin();
   if (action == "--show") {
     if (!OpenTheMachine()) return 3;
     std::fputs(tmp::MachineDump().c_str(), stdout);

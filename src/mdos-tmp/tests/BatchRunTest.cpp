@@ -226,6 +226,36 @@ TEST(ExternalCommands, BatchBeforeProgramCurrentDirectoryBeforePath) {
   }
 }
 
+TEST(ExternalCommands, LimitedProgramsStartOnlyFromTheNamedDirectories) {
+  TFakeHost host;
+  AddPrograms(host);
+  host.AddProgram("C:\\OSUTILS\\TOOL.EXE", [](TFakeHost&, const TRunRequest&, std::string& out) {
+    out = "tool\r\n";
+    return 0;
+  });
+  host.AddFile("C:\\HERE\\GO.BAT", "@ECHO batch\r\n");
+  TCommandProcessor tmp(host);
+  tmp.Env().Set("PATH", "C:\\BIN;C:\\OSUTILS");
+  tmp.LimitPrograms({"c:\\osutils\\"});
+  struct Case {
+    const char* line;
+    const char* output;
+    int level;
+  } cases[] = {
+      {"TOOL", "tool|", 0},
+      {"C:\\OSUTILS\\TOOL.EXE", "tool|", 0},
+      {"RC 42", "Access denied - RC.EXE|", 5},  // C:\BIN is not named
+      {"C:\\HERE\\GO", "batch|", 5},          // batch files run from anywhere
+  };
+  for (const Case& c : cases) {
+    host.console.clear();
+    tmp.RunLine(c.line);
+    EXPECT_EQ(Flat(host.console), c.output) << c.line;
+    EXPECT_EQ(tmp.ErrorLevel(), c.level) << c.line;
+  }
+  EXPECT_EQ(host.runs.size(), 2u);
+}
+
 TEST(ExternalCommands, ArgumentsThatNameDosFilesAreMarkedAndTheEnvironmentGoesAlong) {
   TFakeHost host;
   AddPrograms(host);
