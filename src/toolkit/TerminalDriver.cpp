@@ -63,8 +63,11 @@ TTermCaps TTermCaps::Of(const machine::TTermProfile& profile, bool monochrome) {
   caps.vpa = profile.vpa;
   caps.noLastCell = profile.found && profile.rmam.empty() && !profile.xenl;
   caps.cursorShape = !profile.setCursorShape.empty();
-  if (!profile.civis.empty()) caps.hideCursor = profile.civis;
-  if (!profile.cnorm.empty()) caps.showCursor = profile.cnorm;
+  if (profile.found) {
+    // Only what terminfo names: a terminal without them keeps its cursor shown.
+    caps.hideCursor = profile.civis;
+    caps.showCursor = profile.civis.empty() ? std::string() : profile.cnorm;
+  }
   caps.monochrome = monochrome || profile.colours < 8;
   return caps;
 }
@@ -617,7 +620,7 @@ bool TTerminalDriver::Start(std::string& error) {
     error = std::string("Cannot read the terminal settings: ") + std::strerror(errno);
     return false;
   }
-  const machine::TTermProfile& ti = machine::TerminalProfile();
+  const machine::TTermProfile& ti = options_.profile != nullptr ? *options_.profile : machine::TerminalProfile();
   if (ti.found && !ti.cup) {
     error = "This terminal cannot position the cursor (TERM names a terminal without cursor addressing).";
     return false;
@@ -663,6 +666,7 @@ bool TTerminalDriver::Start(std::string& error) {
   if (xtermLike) {
     enter_ += "\x1b[?2004h";  // pasted text arrives bracketed
     enter_ += "\x1b[>4;1m";   // modified keys reported, so Ctrl+Enter differs from Enter
+    enter_ += "\x1b[?u";      // does it speak the kitty keyboard protocol (lock keys)?
   }
   enter_ += "\x1b[0m\x1b[H\x1b[2J";
   leave_.clear();
@@ -990,6 +994,7 @@ bool TTerminalDriver::DecodeOne(TRawInput& out, bool mayExpire) {
   machine::TKeyInput k;
   for (;;) {
     const auto r = decoder_.Next(k);
+    if (decoder_.KittyProtocol() && !kittyKeys_) EnableKittyKeys();
     if (r == machine::TKeyDecoder::TResult::Event) {
       pendingSinceMs_ = -1;
       // While the screen cannot be shown, keys and clicks would act unseen.
@@ -1006,6 +1011,25 @@ bool TTerminalDriver::DecodeOne(TRawInput& out, bool mayExpire) {
     pendingSinceMs_ = -1;
     if (decoder_.Expire(k) && Convert(k, out) && !TooSmall()) return true;
   }
+}
+
+void TTerminalDriver::EnableKittyKeys() {
+  // Keys with modifiers as CSI u sequences, which carry Caps Lock and Num
+  // Lock; taken back with the rest of the terminal's modes.
+  kittyKeys_ = true;
+  const std::string push = "\x1b[>1u", pop = "\x1b[<u";
+  if (enter_.size() + push.size() > sizeof gTerm.enter || leave_.size() + pop.size() > sizeof gTerm.leave) return;
+  enter_ += push;
+  leave_ = pop + leave_;
+  sigset_t all, old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);  // the handlers read these copies
+  std::memcpy(gTerm.enter, enter_.data(), enter_.size());
+  gTerm.enterLen = enter_.size();
+  std::memcpy(gTerm.leave, leave_.data(), leave_.size());
+  gTerm.leaveLen = leave_.size();
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!suspended_) Write(push);
 }
 
 int TTerminalDriver::PendingDelayMs() const {

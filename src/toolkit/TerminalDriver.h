@@ -1,8 +1,12 @@
 #pragma once
-// The display driver on a real terminal: alternate screen, code page 437 as
-// UTF-8, the 16 PC colours or a monochrome rendering, PC key codes from the
-// terminal's key sequences, xterm mouse reporting, resize, and the terminal
-// restored on every way out (normal end, exit(), fatal signals).
+// The display driver on a real terminal, as its terminfo entry and the
+// locale allow (machine::TerminalProfile): the alternate screen where it has
+// one, code page 437 as UTF-8 or through the line-drawing set and ASCII, the
+// 16 PC colours, 8 with bold, or a monochrome rendering, PC key codes from
+// the terminal's key sequences (Esc + digit for F1..F10 where it has no
+// function keys or Alt), xterm mouse reporting where it has a mouse, resize,
+// and the terminal restored on every way out (normal end, exit(), fatal
+// signals).
 //
 // TScreenEncoder is the part that turns screen buffers into output bytes; it
 // has no terminal of its own, so tests drive it directly.
@@ -109,6 +113,8 @@ struct TTerminalOptions {
   // How long a lone ESC waits for the rest of a sequence; < 0: ESCDELAY
   // from the environment, else 40 ms.
   int escapeDelayMs = -1;
+  // The terminal's profile; nullptr: the one of TERM and the locale.
+  const machine::TTermProfile* profile = nullptr;
 };
 
 class TTerminalDriver : public TDisplayDriver {
@@ -166,6 +172,7 @@ class TTerminalDriver : public TDisplayDriver {
   bool Convert(const machine::TKeyInput& in, TRawInput& out);
   void WriteCursor();
   int PendingDelayMs() const;
+  void EnableKittyKeys();
 
   TTerminalOptions options_;
   TScreenEncoder encoder_;
@@ -178,6 +185,7 @@ class TTerminalDriver : public TDisplayDriver {
   int escapeDelayMs_ = 40;
   bool linuxConsole_ = false;
   bool alternateScreen_ = true;
+  bool kittyKeys_ = false;
   bool started_ = false;
   bool suspended_ = false;
   bool closed_ = false;

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "machine/Internal.h"
 #include "machine/Machine.h"
 #include "machine/bios/Console.h"
 #include "machine/bios/TermProfile.h"
@@ -157,7 +157,7 @@ bool gDirty = false;
 std::string ImagePath() {
   const int vc = OwnConsole();
   if (vc < 0) return {};
-  return Machine().PathOf("screen-" + std::to_string(vc));
+  return detail::StatePath("screen-" + std::to_string(vc));
 }
 
 void SaveAtExit() {
@@ -191,13 +191,7 @@ void Console_SaveImage() {
   const std::string path = ImagePath();
   if (path.empty()) return;
   // Replaced whole: a reader never sees half an image.
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const std::string data = gImage.Serialize();
-  const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-  ::close(fd);
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+  detail::WriteMachineFile(path, gImage.Serialize(), detail::MachineGroup());
   gDirty = false;
 }
 

@@ -84,6 +84,14 @@ bright_colours() { [ -n "$(colour_params | awk '$1>=90')" ]; }
 reverse_video() { sgr_params | grep -qx 7; }
 line_drawing() { LC_ALL=C grep -qaP '(\x0e|\x1b\(0)[^\x0f\x1b]*qqqq' "$work/raw"; }
 no_line_drawing() { ! LC_ALL=C grep -qaP '\x0e|\x1b\(0' "$work/raw"; }
+# Only what its terminfo names: no column or row jumps, no repeats, no
+# alternate screen, cursor hiding, mouse, pasting or keyboard-protocol modes.
+# (The VT220 can hide its cursor; the VT100 cannot.)
+vt_controls_only() {
+  local modes='1049|1000|1002|1006|2004'
+  [ "$1" = vt100 ] && modes="25|$modes"
+  ! LC_ALL=C grep -qaP "\x1b\\[[0-9;]*[Gdb]|\x1b\\[\\?($modes)[hl]|\x1b\\[>|\x1b\\[\\?u" "$work/raw"
+}
 utf8_frames() { grep -qaF '═' "$work/raw"; }
 menu_readable() {
   local s
@@ -120,7 +128,8 @@ for term in xterm-256color screen-256color tmux-256color linux vt100 vt220; do
     case $term in
       vt100 | vt220)
         check "$term $lang: no colour sequence, the monochrome rendering although the machine says colour" \
-          eval 'no_colour && reverse_video' ;;
+          eval 'no_colour && reverse_video'
+        check "$term $lang: only controls its terminfo names" vt_controls_only "$term" ;;
       linux) check "$term $lang: the 8 colours of its terminfo, bright ones through bold" eight_colours ;;
       *) check "$term $lang: the 16 colours" bright_colours ;;
     esac

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "machine/Cp437.h"
+#include "machine/bios/Console.h"
 
 namespace {
 
@@ -448,9 +449,10 @@ class TPtyTest : public testing::Test {
     return got;
   }
   void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  std::unique_ptr<toolkit::TTerminalDriver> Open() {
+  std::unique_ptr<toolkit::TTerminalDriver> Open(const machine::TTermProfile* profile = nullptr) {
     toolkit::TTerminalOptions o;
     o.inFd = o.outFd = slave_;
+    o.profile = profile;
     o.escapeDelayMs = 20;
     std::string error;
     auto d = toolkit::TTerminalDriver::Open(o, error);
@@ -494,6 +496,69 @@ TEST_F(TPtyTest, EntersAndLeavesTheAlternateScreenAndRestoresTheMode) {
   EXPECT_EQ(after.c_lflag, before_.c_lflag);
   EXPECT_EQ(after.c_iflag, before_.c_iflag);
   EXPECT_EQ(after.c_oflag, before_.c_oflag);
+}
+
+// Waits up to 5 s for one input event.
+bool NextInput(toolkit::TTerminalDriver& d, toolkit::TRawInput& ev) {
+  for (int i = 0; i < 50; ++i)
+    if (d.WaitInput(ev, 100)) return true;
+  return false;
+}
+
+TEST_F(TPtyTest, Vt100GetsNoAlternateScreenNoMouseAndEscapePrefixKeys) {
+  const machine::TTermProfile vt100 = machine::LoadTermProfile("vt100", "ANSI_X3.4-1968");
+  auto d = Open(&vt100);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->HasAlternateScreen());
+  EXPECT_TRUE(d->IsMonochrome()) << "a terminal without colours";
+  const std::string enter = ReadMaster();
+  EXPECT_EQ(enter.find("[?1049h"), std::string::npos);
+  EXPECT_EQ(enter.find("[?1000h"), std::string::npos) << "no mouse on a VT100";
+  EXPECT_EQ(enter.find("[?2004h"), std::string::npos) << "no bracketed paste";
+  EXPECT_NE(enter.find(")0"), std::string::npos) << "the line-drawing set made ready";
+  struct {
+    std::string bytes;
+    std::uint16_t code;
+    std::uint8_t shift;
+  } cases[] = {
+      {"" "5", 0x3F00, 0},                 // F5
+      {"" "0", 0x4400, 0},                 // F10
+      {"" "x", 0x2D00, toolkit::kfAlt},    // Alt+X
+      {"", 0x001B, 0},                 // Esc at once
+      {"P", 'P', toolkit::kfLeftShift},        // a capital is typed with Shift
+      {"p", 'p', 0},
+      {"OP", 0x3B00, 0},                   // its own F1
+  };
+  for (const auto& c : cases) {
+    Type(c.bytes);
+    toolkit::TRawInput ev;
+    ASSERT_TRUE(NextInput(*d, ev)) << c.bytes.substr(1);
+    EXPECT_EQ(ev.keyCode, c.code) << c.bytes.substr(1);
+    EXPECT_EQ(ev.shiftState & (toolkit::kfLeftShift | toolkit::kfAlt), c.shift) << c.bytes.substr(1);
+  }
+  // A lone Esc is still Esc, once the longer wait for a second key is over.
+  Type("");
+  toolkit::TRawInput ev;
+  ASSERT_TRUE(NextInput(*d, ev));
+  EXPECT_EQ(ev.keyCode, 0x001B);
+}
+
+TEST_F(TPtyTest, KittyKeyboardProtocolWhereTheTerminalAnswers) {
+  auto d = Open();
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(ReadMaster().find("[?u"), std::string::npos) << "the query";
+  Type("[?0u[1;65A");  // the answer, then Up with Caps Lock
+  toolkit::TRawInput ev;
+  ASSERT_TRUE(NextInput(*d, ev));
+  EXPECT_EQ(ev.keyCode, 0x4800);
+  EXPECT_NE(ReadMaster().find("[>1u"), std::string::npos) << "keys asked for as CSI u";
+  EXPECT_EQ(machine::Bios_KeyboardFlags() & 0x60, 0x40) << "Caps Lock for the key-state view";
+  Type("[1;129B");
+  ASSERT_TRUE(NextInput(*d, ev));
+  EXPECT_EQ(machine::Bios_KeyboardFlags() & 0x60, 0x20);
+  d->Suspend();
+  EXPECT_NE(ReadMaster().find("[<u"), std::string::npos) << "taken back when leaving";
+  machine::Bios_SetReportedLocks(0);
 }
 
 TEST_F(TPtyTest, KeysAndMouseArriveDecoded) {
