@@ -53,8 +53,9 @@ running() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>
 # started, however far down.
 console_processes() {
   local p
+  # Of this run's machine only: another run's leftovers are not this console's.
   for p in $(grep -lsxzF "CASE=$1" /proc/[0-9]*/environ 2> /dev/null | cut -d/ -f3); do
-    running "$p" && echo "$p"
+    grep -qsxzF "MDOS_MACHINE=$work" "/proc/$p/environ" && running "$p" && echo "$p"
   done
 }
 no_process_left() {  # CASE PIDS...
