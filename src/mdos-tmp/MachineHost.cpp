@@ -15,6 +15,7 @@
 #include "machine/bios/Console.h"
 #include "machine/bios/ConsoleImage.h"
 #include "machine/Cp437.h"
+#include "machine/dev/DeviceIo.h"
 #include "machine/dev/DeviceNames.h"
 #include "machine/dos/Dos.h"
 #include "machine/DosError.h"
@@ -165,16 +166,38 @@ std::vector<std::string> TMachineHost::ProgramEnvironment(const TEnvironment& en
 
 TMachineHost::TMachineHost(std::string hostPath) : hostPath_(std::move(hostPath)) {}
 
-TMachineHost::~TMachineHost() { RestoreTerminalModes(); }
+TMachineHost::~TMachineHost() {
+  machine::Con_Finish();  // a printer echo still on prints now
+  RestoreTerminalModes();
+}
 
 void TMachineHost::InstallBreakHandler() {
   SaveConsoleTerminal();
   haveTerminal_ = HaveConsoleTerminal() && SavedTerminalModes(savedModes_);
+  if (haveTerminal_) keys_.Attach(savedModes_);
   SetBreakHandler();
 }
 
 void TMachineHost::Write(std::string_view text) {
-  if (machine::DosWriteStdout(text) == 0) return;
+  // A line at a time, so that the console's keys act within long output.
+  std::size_t start = 0;
+  do {
+    std::size_t nl = text.find('\n', start);
+    std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    keys_.BeforeOutput();
+    WritePiece(text.substr(start, end - start));
+    start = end;
+  } while (start < text.size());
+}
+
+void TMachineHost::WritePiece(std::string_view text) {
+  std::uint16_t rc = machine::Con_Write(text);
+  if (rc == machine::kErrNotReady) {
+    // The echo printer refused: echo is off again.
+    machine::Con_Write("\r\nNot ready error writing device PRN\r\n");
+    return;
+  }
+  if (rc == 0) return;
   // The console refused: the text still reaches the terminal, untranslated
   // except for the character set.
   std::string out = isatty(STDOUT_FILENO) ? machine::Cp437ToUtf8(text) : std::string(text);
@@ -189,6 +212,11 @@ void TMachineHost::Write(std::string_view text) {
 
 int TMachineHost::ReadKey() {
   unsigned char c = 0;
+  keys_.EndOutput(true);
+  if (std::string ahead = keys_.TakeTypeAhead(); !ahead.empty()) {
+    keys_.PutBack(ahead.substr(1));
+    return static_cast<unsigned char>(ahead[0]);
+  }
   if (!haveTerminal_) {
     for (;;) {
       ssize_t n = ::read(STDIN_FILENO, &c, 1);
@@ -225,26 +253,55 @@ int TMachineHost::ReadKey() {
 
 bool TMachineHost::ReadLine(std::string& line) {
   line.clear();
-  std::string raw;
-  for (;;) {
+  keys_.EndOutput(true);
+  // Keys typed while output ran come first; the terminal did not show them.
+  std::string raw = keys_.TakeTypeAhead();
+  std::size_t end = raw.find_first_of("\r\n");
+  bool complete = end != std::string::npos;
+  if (complete) {
+    keys_.PutBack(raw.substr(end + (raw.compare(end, 2, "\r\n") == 0 ? 2 : 1)));
+    raw.resize(end);
+  }
+  if (!raw.empty() || complete) machine::DosWriteStdout(machine::Utf8ToCp437(raw) + (complete ? "\r\n" : ""));
+  const std::size_t shown = raw.size();
+  // While the line is typed Ctrl+S and Ctrl+O are characters of it.
+  bool lineModes = keys_.Attached() && !complete;
+  if (lineModes) {
+    struct termios t = keys_.LineModes();
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+  while (!complete) {
     char c = 0;
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n < 0 && errno == EINTR) {
       // Ctrl+C drops what was typed.
+      if (lineModes) RestoreTerminalModes();
       Write("\r\n");
       line.clear();
       return true;
     }
     if (n <= 0) {
-      if (raw.empty()) return false;
+      if (raw.empty()) {
+        if (lineModes) RestoreTerminalModes();
+        return false;
+      }
       break;
     }
     if (c == '\n') break;
     raw.push_back(c);
   }
+  if (lineModes) RestoreTerminalModes();
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  std::string typed = raw.substr(std::min(shown, raw.size()));
+  if (haveTerminal_) {
+    machine::Console_Echo(machine::Utf8ToCp437(typed) + "\r\n");  // the terminal echoed it
+    // The console's keys typed in the line act now and are not part of it.
+    std::vector<TConsoleKey> consoleKeys;
+    raw = TakeConsoleKeys(raw, consoleKeys);
+    for (TConsoleKey k : consoleKeys) keys_.Apply(k);
+  }
   line = haveTerminal_ ? machine::Utf8ToCp437(raw) : raw;
-  if (haveTerminal_) machine::Console_Echo(line + "\r\n");  // the terminal echoed it
+  if (haveTerminal_) machine::Con_EchoOnly(line + "\r\n");
   return true;
 }
 
@@ -456,6 +513,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
   std::fflush(stdout);
+  keys_.EndOutput(false);  // the program gets the terminal's own modes and the keys typed ahead
   machine::Console_SaveImage();  // for a full-screen program on a terminal without an alternate screen
   pid_t pid = ForkConsoleChild();
   if (pid == 0) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "mdos-tmp/ConsoleKeys.h"
 #include "mdos-tmp/TmpHost.h"
 
 namespace tmp {
@@ -72,6 +73,8 @@ class TMachineHost : public TTmpHost {
   unsigned temps_ = 0;
   bool haveTerminal_ = false;
   struct termios savedModes_ {};
+  TConsoleKeys keys_;             // Ctrl+S, Ctrl+O, Ctrl+P and type-ahead on a terminal
+  void WritePiece(std::string_view text);
 };
 
 // The security description XATTRIB shows, from the owner numbers, the

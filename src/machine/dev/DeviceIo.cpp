@@ -368,6 +368,10 @@ std::uint16_t Con_Write(std::string_view bytes) {
   return rc;
 }
 
+void Con_EchoOnly(std::string_view bytes) {
+  if (gEchoJob && !(gConState & kConDiscard) && gEchoJob->Write(bytes) != kErrNone) Con_SetEcho(false);
+}
+
 std::uint16_t Con_SetEcho(bool on) {
   std::uint16_t rc = kErrNone;
   if (on && !gEchoJob) {

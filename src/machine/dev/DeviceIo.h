@@ -94,6 +94,9 @@ constexpr std::uint16_t kConEcho = 0x0200;      // Ctrl+P
 // while output is discarded (Ctrl+O), and a copy to the echo printer while
 // printer echo is on (Ctrl+P). A failed echo turns echo off and gives 21.
 std::uint16_t Con_Write(std::string_view bytes);
+// What the terminal already showed (a typed line) goes to the echo
+// printer only.
+void Con_EchoOnly(std::string_view bytes);
 // The own console's state word as this process keeps it.
 std::uint16_t Con_State();
 // Ctrl+P: echo on or off (on starts a job on the console's LPT1 printer,
