@@ -2,7 +2,7 @@
 // program path, a parameter line and chosen names, separated by 01h. Nothing
 // may crash; the pattern always ends with the pseudo-extension, the program
 // name never holds a directory, extension or password, and the echo line
-// never shows a chosen file's password.
+// never shows a password of the program or of a chosen file.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (name.find_first_of("\\:.;") != std::string::npos) std::abort();
   (void)command::NeedsCmdCaution(parts[2]);
 
-  // Chosen names with a password of letters only, appended one by one.
+  // Chosen names with a password of letters only, appended one by one; the
+  // program itself protected as well.
   std::string line = parts[3];
-  std::vector<std::string> secrets;
+  bool secrets = false;
   for (std::size_t i = 4; i < parts.size(); ++i) {
     std::string chosen = parts[i];
     if (chosen.empty() || chosen.find_first_of("; \\") != std::string::npos ||
@@ -44,12 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chosen += ";SECRETPW";
     line = command::AppendFileName(line, chosen);
     if (!line.ends_with(chosen)) std::abort();
-    secrets.push_back(chosen);
+    secrets = true;
   }
-  std::string echo = command::ProgramEchoLine("C:\\", parts[2], line, secrets);
-  if (!secrets.empty() && parts[2].find("SECRETPW") == std::string::npos &&
-      parts[3].find("SECRETPW") == std::string::npos && echo.find("SECRETPW") != std::string::npos) {
-    std::abort();
+  const bool plainProgram = parts[2].find("SECRETPW") == std::string::npos;
+  const bool plainLine = parts[3].find("SECRETPW") == std::string::npos;
+  std::string echo = command::ProgramEchoLine("C:\\", parts[2], line);
+  if (secrets && plainProgram && plainLine && echo.find("SECRETPW") != std::string::npos) std::abort();
+  if (plainProgram && parts[2].find_first_of("; ") == std::string::npos) {
+    std::string protectedProgram = parts[2] + ";SECRETPW";
+    echo = command::ProgramEchoLine("C:\\", protectedProgram, plainLine ? line : std::string());
+    if (echo.find("SECRETPW") != std::string::npos) std::abort();
   }
   return 0;
 }
