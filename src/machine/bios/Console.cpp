@@ -141,7 +141,12 @@ std::uint16_t DosWriteFd(int fd, std::string_view bytes) {
 
 std::uint16_t DosWriteStdout(std::string_view bytes) { return DosWriteFd(STDOUT_FILENO, bytes); }
 
-std::uint8_t Bios_VideoMode() { return Machine().Config().colour ? 3 : 7; }
+std::uint8_t Bios_VideoMode() {
+  // A terminal without colours is a monochrome display, whatever the
+  // machine is set to.
+  const bool terminalColour = !::isatty(STDOUT_FILENO) || TerminalProfile().colours >= 8;
+  return Machine().Config().colour && terminalColour ? 3 : 7;
+}
 
 unsigned Bios_ScreenRows() {
   const TConfig& cfg = Machine().Config();

@@ -44,7 +44,8 @@ std::uint16_t DosWriteStdout(std::string_view bytes);
 // DOS standard output on the given file descriptor (tests).
 std::uint16_t DosWriteFd(int fd, std::string_view bytes);
 
-// BIOS: video mode 3 (colour text) or 7 (monochrome), as configured.
+// BIOS: video mode 3 (colour text) or 7 (monochrome), as configured; 7 on a
+// terminal without colours.
 std::uint8_t Bios_VideoMode();
 // Screen rows: the configured rows on the main console (station 0), 25 on
 // terminals, limited by the terminal height (at most 50).

@@ -9,7 +9,9 @@ std::string TerminalResetText(const TTermProfile& p, bool mainScreen) {
     t += "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
     t += "\x1b[?2004l";  // bracketed paste
     t += "\x1b[>4m";     // modified-key reports
+    t += "\x1b[<u";      // keys of the kitty keyboard protocol
   }
+  t += p.rmacs;  // out of the line-drawing set
   t += p.resetCursorShape;
   t += p.rmkx;
   t += p.smam;

@@ -9,8 +9,8 @@
 namespace machine {
 
 // For the terminal the profile describes: attributes reset, mouse
-// reporting, bracketed paste and modified-key reports off (on terminals
-// that have them), keypad transmit off, auto-margins on, cursor shape reset
+// reporting, bracketed paste, modified-key and kitty key reports off (on
+// terminals that have them), the line-drawing set left, keypad transmit off, auto-margins on, cursor shape reset
 // and cursor visible; with `mainScreen` the alternate screen is left too.
 std::string TerminalResetText(const TTermProfile& terminal, bool mainScreen);
 
