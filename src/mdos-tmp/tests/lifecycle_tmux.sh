@@ -66,6 +66,14 @@ no_process_left() {  # CASE PIDS...
   done
   [ -z "$(console_processes "$c")" ] || { echo "     left: $(console_processes "$c")"; return 1; }
 }
+# A process that is ending may still be on its way out: up to 5 s.
+none_left_soon() {
+  for _ in $(seq 50); do
+    no_process_left "$@" > /dev/null && return 0
+    sleep 0.1
+  done
+  no_process_left "$@"
+}
 flag() { S display -p -t "$1" "#{$2}"; }
 
 # case: signal, whom it is sent to, what is in front.
@@ -127,7 +135,7 @@ for c in "${cases[@]}"; do
     terminal) S kill-session -t "$s" ;;
   esac
   check "$what: the console is free" wait_free
-  check "$what: no process of the console is left" no_process_left "$n" "$processor" "$guard" "$front_pid"
+  check "$what: no process of the console is left" none_left_soon "$n" "$processor" "$guard" "$front_pid"
   if [ "$whom" != terminal ]; then
     # The shell after mdos takes lines again, echoed as they are typed.
     S send-keys -t "$s" "echo SHELL-$n-BACK" Enter
