@@ -10,6 +10,7 @@
 #   bench/*.cpp   one Google Benchmark executable each (bench_<folder>_<file>)
 #   fuzz/*.cpp    one libFuzzer executable each (fuzz_<folder>_<file>), with ZELK_FUZZ
 # Scripts get ZELK_BUILD (the build tree) and ZELK_SOURCE (the source tree).
+# With ZELK_TESTS off only the libraries and the executable are made.
 function(zelk_module)
   cmake_parse_arguments(Z "" "NAME" "DEPS;LIBS;EXE;ROOMS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -37,6 +38,10 @@ function(zelk_module)
   if(Z_EXE)
     add_executable(${exe_name} ${dir}/${exe_file})
     target_link_libraries(${exe_name} PRIVATE ${target})
+  endif()
+
+  if(NOT ZELK_TESTS)
+    return()
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)

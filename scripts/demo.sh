@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds ZELK2 and starts the menu on a fresh copy of the demo machine in this
-# terminal (at least 80 x 25). Each run starts again from demo/: the copy
-# lives in $ZELK_DEMO_DIR, else in the user's state directory.
+# Builds zelk2 and mdos and starts the menu on a fresh copy of the demo
+# machine in this terminal (at least 80 x 25). Each run starts again from
+# demo/: the copy lives in $ZELK_DEMO_DIR, else in the user's state
+# directory. Only the two executables are built, without the tests, in
+# build-demo/ (or $ZELK_DEMO_BUILD).
 #
 # A copy that a station is using is never replaced; instead
 #   scripts/demo.sh --join [STATION]
@@ -17,7 +19,7 @@ case ${1:-} in
     exit 2
     ;;
 esac
-build=${ZELK_DEMO_BUILD:-build}
+build=${ZELK_DEMO_BUILD:-build-demo}
 case $build in
   /*) ;;
   *) build=$PWD/$build ;;
@@ -26,17 +28,29 @@ mdos=$build/src/mdos-tmp/mdos
 zelk2=$build/src/main/zelk2
 run=${ZELK_DEMO_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/zelk2-demo}
 
+# The command that joins this demo as another station.
+join_command() {
+  local env=
+  [ -n "${ZELK_DEMO_DIR:-}" ] && env+="ZELK_DEMO_DIR=$(printf %q "$ZELK_DEMO_DIR") "
+  [ -n "${ZELK_DEMO_BUILD:-}" ] && env+="ZELK_DEMO_BUILD=$(printf %q "$ZELK_DEMO_BUILD") "
+  echo "${env}bash scripts/demo.sh --join"
+}
+
+# Only what building and running zelk2 and mdos needs.
+build_programs() {
+  bash scripts/setup.sh --run
+  cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DZELK_TESTS=OFF >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target zelk2 mdos
+}
+
 # The machine is in use while some console of it is claimed.
 in_use() { [ -x "$mdos" ] && [ -f "$run/machine.toml" ] && "$mdos" --machine "$run" --in-use >/dev/null 2>&1; }
 
 refuse() {
   echo "demo: the demo machine in $run is in use; it is left as it is." >&2
   "$mdos" --machine "$run" --in-use 2>/dev/null | sed 's/^/  /' >&2 || true
-  local env=
-  [ -n "${ZELK_DEMO_DIR:-}" ] && env+="ZELK_DEMO_DIR=$(printf %q "$ZELK_DEMO_DIR") "
-  [ -n "${ZELK_DEMO_BUILD:-}" ] && env+="ZELK_DEMO_BUILD=$(printf %q "$ZELK_DEMO_BUILD") "
   echo "To join it as another station, run:" >&2
-  echo "  ${env}bash scripts/demo.sh --join" >&2
+  echo "  $(join_command)" >&2
   exit 1
 }
 
@@ -47,13 +61,13 @@ if [ -n "$join" ]; then
     exit 1
   }
   if [ ! -x "$mdos" ] || [ ! -x "$zelk2" ]; then
-    bash scripts/setup.sh
-    bash scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=g++
+    build_programs
   fi
 else
   in_use && refuse
-  bash scripts/setup.sh
-  bash scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=g++
+  echo "A second station joins this demo from another terminal with:"
+  echo "  $(join_command)"
+  build_programs
   rc=0
   bash demo/setup.sh "$run" "$mdos" "$zelk2" || rc=$?
   [ "$rc" -eq 2 ] && refuse

@@ -125,6 +125,42 @@ std::string DefaultMachineDir() {
   return (std::filesystem::temp_directory_path(ec) / "mdos-machine").string();
 }
 
+namespace {
+std::string FormatPath(const std::string& dir) { return dir + "/state/format"; }
+std::string FormatText(unsigned format) { return "mdos machine state format " + std::to_string(format) + "\n"; }
+}  // namespace
+
+std::string StateFormatMismatch(unsigned found, const std::string& dir) {
+  if (found == kStateFormat) return "";
+  std::string formats = "the machine state has format " + std::to_string(found) + ", " +
+                        (found > kStateFormat ? "newer" : "older") + " than format " +
+                        std::to_string(kStateFormat) + " that this program (ZELK2 " ZELK_VERSION ") reads: ";
+  std::string fresh = "end all its consoles and remove " + dir + "/state and " + dir +
+                      "/queues (console claims, current directories, mail queues) to start the machine afresh";
+  if (found > kStateFormat) return formats + "a newer mdos runs this machine: use that mdos and its zelk2, or " + fresh;
+  return formats + "an older mdos left this state (its consoles may still run after an upgrade): " + fresh;
+}
+
+bool CheckStateFormat(const std::string& dir, long groupId, std::string& message) {
+  std::string text;
+  if (!ReadStateFile(FormatPath(dir), text)) {
+    detail::MakeMachineDir(dir + "/state", groupId);
+    if (detail::WriteMachineFile(FormatPath(dir), FormatText(kStateFormat), groupId)) return true;
+    message = "cannot record the state format (" + FormatPath(dir) + ")";
+    return false;
+  }
+  const std::string lead = "mdos machine state format ";
+  char* end = nullptr;
+  unsigned long found = text.starts_with(lead) ? std::strtoul(text.c_str() + lead.size(), &end, 10) : 0;
+  if (!end || end == text.c_str() + lead.size() || (*end && *end != '\n') || found > 0xFFFF) {
+    message = "the machine state format cannot be read (\"" + text.substr(0, text.find('\n')).substr(0, 40) +
+              "\"); this file is no state format of mdos";
+    return false;
+  }
+  message = StateFormatMismatch(static_cast<unsigned>(found), dir);
+  return message.empty();
+}
+
 bool CreateMachineDir(const std::string& dir, const TConfig& cfgIn, std::string& error) {
   TConfig cfg = cfgIn;
   if (!cfg.group.empty() && cfg.groupId < 0) {
@@ -139,6 +175,7 @@ bool CreateMachineDir(const std::string& dir, const TConfig& cfgIn, std::string&
   }
   detail::MakeMachineDir(dir + "/state", cfg.groupId);
   detail::MakeMachineDir(dir + "/queues", cfg.groupId);
+  detail::WriteMachineFile(FormatPath(dir), FormatText(kStateFormat), cfg.groupId);
   if (!detail::WriteMachineFile(dir + "/machine.toml", FormatConfig(cfg), cfg.groupId)) {
     error = dir + "/machine.toml: cannot be written";
     return false;
@@ -172,6 +209,11 @@ bool OpenMachine(const std::string& dirIn, TConfigError& err) {
   // tightened on its owner's next start).
   detail::MakeMachineDir(dir, cfg.groupId);
   detail::MakeMachineDir(dir + "/state", cfg.groupId);
+  std::string stateProblem;
+  if (!CheckStateFormat(dir, cfg.groupId, stateProblem)) {
+    err = {FormatPath(dir), 0, "", stateProblem};
+    return false;
+  }
   detail::MakeMachineDir(dir + "/queues", cfg.groupId);
   SetTicksPerSecond(cfg.ticksPerSecond);
   gMachine = std::make_unique<TMachine>(dir, std::move(cfg));

@@ -29,10 +29,24 @@ class TMachine {
   TConfig config_;
 };
 
+// The format of the machine's run-time state (the files in state/ and
+// queues/). state/format holds it; a machine whose state carries another
+// format (left by an older or newer mdos or zelk2, as after a package
+// upgrade under running consoles) is not opened, with a message saying so.
+constexpr unsigned kStateFormat = 1;
+// The message for state written in `found` format ("" when it is ours).
+std::string StateFormatMismatch(unsigned found, const std::string& dir);
+// Checks the state format of machine directory `dir`, recording ours when
+// the state has none yet (a machine made before formats were recorded has
+// the layout of format 1), with the machine's file mode and group. False
+// with the message.
+bool CheckStateFormat(const std::string& dir, long groupId, std::string& message);
+
 // Opens the machine in directory `dir` (creating the directory and a default
 // machine.toml when the directory does not exist or holds no machine.toml)
 // and makes it this process's machine; sets the tick length. Returns false
-// with err filled on a bad configuration (the previous machine stays).
+// with err filled on a bad configuration or a state of another format (the
+// previous machine stays).
 bool OpenMachine(const std::string& dir, TConfigError& err);
 // Opens the machine the environment names (see above).
 bool OpenDefaultMachine(TConfigError& err);

@@ -7,6 +7,11 @@
 //   mdos [--machine DIR] --in-use
 //   mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]
 //                                        [--password TEXT | --no-password]
+//   mdos --demo
+//   mdos --help | --version
+// Options are read the GNU way up to the batch file; what follows it is the
+// batch file's own parameters.
+#include <getopt.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@
 #include "machine/system/Registry.h"
 #include "mdos-tmp/Admin.h"
 #include "mdos-tmp/CommandProcessor.h"
+#include "mdos-tmp/Demo.h"
 #include "mdos-tmp/Lifecycle.h"
 #include "mdos-tmp/Login.h"
 #include "mdos-tmp/Session.h"
@@ -30,23 +36,54 @@ namespace {
 
 void Usage(std::FILE* f) {
   std::fputs(
-      "Usage: mdos [--machine DIR] [--station N] [--vc N] [BATCHFILE [ARGS...]]\n"
-      "         runs the command processor of a virtual console: the batch file, or a prompt\n"
-      "       mdos [--machine DIR] --login\n"
-      "         a host login as a station of the host's shared machine: the user's identity,\n"
-      "         a station of the login pool, the menu batch (also started as a login shell)\n"
-      "       mdos [--machine DIR] --create DIR [--from MACHINEDIR] [--login-pool N]\n"
-      "         makes a machine directory with the defaults or as a copy of another,\n"
-      "         with a pool of N stations for host logins\n"
-      "       mdos [--machine DIR] --show\n"
-      "         shows drives, stations, consoles and their processes, printers, ports, queues\n"
-      "       mdos [--machine DIR] --in-use\n"
-      "         lists the consoles in use; exit status 0 when there is one, 1 when none\n"
-      "       mdos [--machine DIR] --security FILE [--owner G.U|NAME] [--rights HEX]\n"
-      "                                         [--password TEXT | --no-password]\n"
-      "         shows and sets a file's owner, rights word and password\n"
-      "The machine directory is --machine, else MDOS_MACHINE, else the default one.\n",
+      "Usage: mdos [OPTION]... [BATCHFILE [PARAMETER]...]\n"
+      "Runs the command processor of a virtual console of an mdos machine: the batch\n"
+      "file (a DOS path, or a host path on one of the machine's drives), or a C>\n"
+      "prompt until EXIT. Options stop at the batch file; the rest is its parameters.\n"
+      "\n"
+      "  -m, --machine=DIR      the machine directory (else MDOS_MACHINE, else the\n"
+      "                         default one in the user's state directory)\n"
+      "      --station=N        claim the first free console of station N (default 0)\n"
+      "      --vc=N             claim virtual console N\n"
+      "      --login            a host login as a station of the host's shared\n"
+      "                         machine: the user's identity, a station of the login\n"
+      "                         pool, the menu batch (also started as a login shell)\n"
+      "      --demo             make a fresh copy of the demo machine in the state\n"
+      "                         directory (ZELK_DEMO_DIR chooses another place) and\n"
+      "                         start its menu; a demo with live consoles is kept\n"
+      "\n"
+      "Admin subcommands:\n"
+      "      --create=DIR [--from=MACHINEDIR] [--login-pool=N]\n"
+      "                         make a machine directory with the defaults, or as a\n"
+      "                         copy of another machine, with a pool of N stations\n"
+      "                         for host logins\n"
+      "      --show             show drives, stations, consoles and their processes,\n"
+      "                         printers, ports, queues and security\n"
+      "      --in-use           list the consoles in use; exit status 0 when there is\n"
+      "                         one, 1 when none\n"
+      "      --security=FILE [--owner=G.U|NAME] [--rights=HEX]\n"
+      "                      [--password=TEXT | --no-password]\n"
+      "                         show and set a file's owner, rights word and password\n"
+      "\n"
+      "  -h, --help             show this help and end\n"
+      "  -V, --version          show the version and the machine state format\n"
+      "\n"
+      "Exit status: the batch file's error level (or EXIT's code); 1 when the batch\n"
+      "file cannot be run or an admin subcommand fails; 2 for a bad command line;\n"
+      "3 when the machine cannot be opened or no console is free.\n"
+      "The batch language, the built-in commands and machine.toml: mdos(1),\n"
+      "machine.toml(5); the menu program: zelk2(1) and ZELK2.TXT.\n",
       f);
+}
+
+void Version() {
+  std::printf("mdos (ZELK2) %s\nmachine state format %u\n", ZELK_VERSION, machine::kStateFormat);
+}
+
+int BadCommandLine(const std::string& message) {
+  if (!message.empty()) std::fprintf(stderr, "mdos: %s\n", message.c_str());
+  std::fputs("Try 'mdos --help' for more information.\n", stderr);
+  return 2;
 }
 
 bool ParseInt(const char* s, int& v) {
@@ -95,6 +132,59 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
 
 }  // namespace
 
+namespace {
+
+// The long options; those without a short letter are numbered from 256.
+enum : int {
+  kOptMachine = 'm',
+  kOptHelp = 'h',
+  kOptVersion = 'V',
+  kOptStation = 256,
+  kOptVc,
+  kOptCreate,
+  kOptFrom,
+  kOptShow,
+  kOptInUse,
+  kOptSecurity,
+  kOptOwner,
+  kOptRights,
+  kOptPassword,
+  kOptNoPassword,
+  kOptDemo,
+  kOptLogin,
+  kOptLoginPool,
+};
+
+const option kOptions[] = {
+    {"machine", required_argument, nullptr, kOptMachine},
+    {"station", required_argument, nullptr, kOptStation},
+    {"vc", required_argument, nullptr, kOptVc},
+    {"create", required_argument, nullptr, kOptCreate},
+    {"from", required_argument, nullptr, kOptFrom},
+    {"show", no_argument, nullptr, kOptShow},
+    {"in-use", no_argument, nullptr, kOptInUse},
+    {"security", required_argument, nullptr, kOptSecurity},
+    {"owner", required_argument, nullptr, kOptOwner},
+    {"rights", required_argument, nullptr, kOptRights},
+    {"password", required_argument, nullptr, kOptPassword},
+    {"no-password", no_argument, nullptr, kOptNoPassword},
+    {"demo", no_argument, nullptr, kOptDemo},
+    {"login", no_argument, nullptr, kOptLogin},
+    {"login-pool", required_argument, nullptr, kOptLoginPool},
+    {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string OwnExecutable(const char* argv0) {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) return std::string(buf, static_cast<std::size_t>(n));
+  return argv0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Started as a login shell ("-mdos"): the login is the only thing it does;
   // a command passed to the shell (ssh host command) is refused.
@@ -105,63 +195,84 @@ int main(int argc, char** argv) {
   }
   int station = -1, vc = -1;  // -1: not chosen
   int loginPool = -1;
-  std::vector<std::string> rest;
   std::string action, actionArg, from;
   tmp::TSecurityChange change;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (!rest.empty()) {
-      rest.push_back(a);
-    } else if (a == "--help" || a == "-h") {
-      Usage(stdout);
-      return 0;
-    } else if (a == "--machine" && hasValue) {
-      setenv("MDOS_MACHINE", argv[++i], 1);
-    } else if (a == "--station" && hasValue) {
-      if (!ParseInt(argv[++i], station)) {
-        std::fprintf(stderr, "mdos: bad station number %s\n", argv[i]);
-        return 2;
+  bool securityOptions = false;
+  // "+": the first parameter that is no option is the batch file.
+  int opt = 0;
+  while ((opt = getopt_long(argc, argv, "+m:hV", kOptions, nullptr)) != -1) {
+    std::string value = optarg ? optarg : "";
+    switch (opt) {
+      case kOptHelp:
+        Usage(stdout);
+        return 0;
+      case kOptVersion:
+        Version();
+        return 0;
+      case kOptMachine:
+        setenv("MDOS_MACHINE", optarg, 1);
+        break;
+      case kOptStation:
+        if (!ParseInt(optarg, station)) return BadCommandLine("bad station number " + value);
+        break;
+      case kOptVc:
+        if (!ParseInt(optarg, vc)) return BadCommandLine("bad console number " + value);
+        break;
+      case kOptCreate:
+      case kOptSecurity:
+      case kOptShow:
+      case kOptInUse:
+      case kOptLogin:
+      case kOptDemo: {
+        std::string name = opt == kOptCreate     ? "--create"
+                           : opt == kOptSecurity ? "--security"
+                           : opt == kOptShow     ? "--show"
+                           : opt == kOptInUse    ? "--in-use"
+                           : opt == kOptLogin    ? "--login"
+                                                 : "--demo";
+        if (!action.empty() && action != name) return BadCommandLine(action + " and " + name + " exclude each other");
+        action = name;
+        actionArg = value;
+        break;
       }
-    } else if (a == "--vc" && hasValue) {
-      if (!ParseInt(argv[++i], vc)) {
-        std::fprintf(stderr, "mdos: bad console number %s\n", argv[i]);
-        return 2;
+      case kOptFrom:
+        from = value;
+        break;
+      case kOptOwner:
+        change.owner = value;
+        securityOptions = true;
+        break;
+      case kOptRights: {
+        char* end = nullptr;
+        unsigned long v = std::strtoul(optarg, &end, 16);
+        if (!optarg[0] || *end || v > 0xFFFF) return BadCommandLine("bad rights word " + value + " (four hex digits)");
+        change.rights = static_cast<std::uint16_t>(v);
+        securityOptions = true;
+        break;
       }
-    } else if ((a == "--create" || a == "--security") && hasValue) {
-      action = a;
-      actionArg = argv[++i];
-    } else if (a == "--login-pool" && hasValue) {
-      if (!ParseInt(argv[++i], loginPool) || loginPool < 1) {
-        std::fprintf(stderr, "mdos: bad login pool size %s\n", argv[i]);
-        return 2;
-      }
-    } else if (a == "--show" || a == "--in-use" || a == "--login") {
-      action = a;
-    } else if (a == "--from" && hasValue) {
-      from = argv[++i];
-    } else if (a == "--owner" && hasValue) {
-      change.owner = argv[++i];
-    } else if (a == "--rights" && hasValue) {
-      char* end = nullptr;
-      unsigned long v = std::strtoul(argv[++i], &end, 16);
-      if (!argv[i][0] || *end || v > 0xFFFF) {
-        std::fprintf(stderr, "mdos: bad rights word %s (four hex digits)\n", argv[i]);
-        return 2;
-      }
-      change.rights = static_cast<std::uint16_t>(v);
-    } else if (a == "--password" && hasValue) {
-      change.password = argv[++i];
-    } else if (a == "--no-password") {
-      change.password = std::string();
-    } else if (a.starts_with("--")) {
-      std::fprintf(stderr, "mdos: unknown or incomplete option %s\n", a.c_str());
-      Usage(stderr);
-      return 2;
-    } else {
-      rest.push_back(a);
+      case kOptLoginPool:
+        if (!ParseInt(optarg, loginPool) || loginPool < 1) return BadCommandLine("bad login pool size " + value);
+        break;
+      case kOptPassword:
+        change.password = value;
+        securityOptions = true;
+        break;
+      case kOptNoPassword:
+        change.password = std::string();
+        securityOptions = true;
+        break;
+      default:  // getopt_long has named the fault
+        return BadCommandLine("");
     }
   }
+  std::vector<std::string> rest(argv + optind, argv + argc);
+  if (!from.empty() && action != "--create") return BadCommandLine("--from belongs to --create");
+  if (loginPool > 0 && action != "--create") return BadCommandLine("--login-pool belongs to --create");
+  if (securityOptions && action != "--security")
+    return BadCommandLine("--owner, --rights, --password and --no-password belong to --security");
+  if (!action.empty() && !rest.empty())
+    return BadCommandLine(action + " takes no batch file (" + rest[0] + ")");
+
   if (action == "--create") {
     std::string error;
     if (!tmp::CreateMachine(actionArg, from, error) ||
@@ -190,6 +301,20 @@ int main(int argc, char** argv) {
     bool ok = tmp::AdminSecurity(actionArg, change, text);
     std::fprintf(ok ? stdout : stderr, ok ? "%s\n" : "mdos: %s\n", text.c_str());
     return ok ? 0 : 1;
+  }
+  if (action == "--demo") {
+    std::string run = tmp::DemoRunDir(), error;
+    if (!tmp::MakeDemoMachine(OwnExecutable(argv[0]), run, error)) {
+      std::fprintf(stderr, "mdos: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Demo machine in %s. A second station joins it from another terminal with\n  %s\n",
+                run.c_str(), tmp::DemoJoinCommand(run).c_str());
+    std::fflush(stdout);
+    setenv("MDOS_MACHINE", run.c_str(), 1);
+    // The environment names must match the user file, or ZELK2 refuses to start.
+    for (const char* name : {"USERNAME", "GROUPNAME", "UTEMP", "TEMP"}) unsetenv(name);
+    return RunProcessor(station, vc, {"C:\\MENU.BAT"});
   }
   return RunProcessor(station, vc, rest);
 }
