@@ -82,8 +82,8 @@ check "its command processor runs the installed zelk2" test "$(readlink "$demo/c
 touch "$demo/c/marker"
 out=$("$prefix/bin/mdos" --demo </dev/null 2>&1)
 rc=$?
-check "a second mdos --demo refuses while the demo has a live console" test "$rc" = 1
-check "... naming the live console" grep -q "live consoles (VC 0 (pid" <<<"$out"
+check "a second mdos --demo refuses while a console of the demo is in use" test "$rc" = 1
+check "... naming the console in use" grep -q "is in use (console 0 of station 0: Tmp0 (pid" <<<"$out"
 check "... and the command that joins it" grep -q -- "--machine '$demo' --station 1 'C:.MENU.BAT'" <<<"$out"
 check "... and leaves the machine as it is" test -f "$demo/c/marker"
 keys M-x

@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "machine/Machine.h"
-#include "machine/system/Registry.h"
+#include "mdos-tmp/Admin.h"
 
 #ifndef ZELK_DATADIR
 #define ZELK_DATADIR "/usr/share"
@@ -67,8 +68,9 @@ bool LiveConsolesOf(const std::string& dir, std::vector<std::string>& live, std:
     error = err.Text();
     return false;
   }
-  for (const auto& c : machine::ConsoleClaims())
-    live.push_back("VC " + std::to_string(unsigned(c.vc)) + " (pid " + std::to_string(c.pid) + ")");
+  std::istringstream lines(ConsolesInUse());
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) live.push_back(line);
   return true;
 }
 
@@ -94,8 +96,8 @@ bool MakeDemoMachine(const std::string& exe, const std::string& run, std::string
   }
   if (!live.empty()) {
     std::string list;
-    for (const auto& l : live) list += (list.empty() ? "" : ", ") + l;
-    error = "the demo machine " + run + " has live consoles (" + list +
+    for (const auto& l : live) list += (list.empty() ? "" : "; ") + l;
+    error = "the demo machine " + run + " is in use (" + list +
             "); it is left as it is. Join it from another terminal with\n  " + DemoJoinCommand(run);
     return false;
   }

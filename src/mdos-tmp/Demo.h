@@ -16,8 +16,9 @@ std::string DemoRunDir();
 // configured install prefix; "" when neither holds a machine.
 std::string InstalledDemoDir(const std::string& exe);
 
-// The consoles of the machine in `dir` whose command processors still run
-// ("VC n (pid p)" each); empty when `dir` holds no machine. False with
+// The consoles in use of the machine in `dir`, as --in-use lists them
+// ("console 4 of station 1: Tmp4 (pid 1234)"); empty when `dir` holds no
+// machine. False with
 // `error` when the machine cannot be opened, so that nobody can tell.
 bool LiveConsolesOf(const std::string& dir, std::vector<std::string>& live, std::string& error);
 
