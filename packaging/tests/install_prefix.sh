@@ -69,8 +69,14 @@ installed_checks "$prefix/bin"
 export XDG_STATE_HOME=$work/state
 unset ZELK_DEMO_DIR
 demo=$XDG_STATE_HOME/zelk2-demo
+runs=0
 start_demo() {
-  tmux -L "$sock" kill-server 2>/dev/null
+  # Each run on a server of its own: a server that is ending may take no
+  # new session.
+  if ((runs++)); then
+    tmux -L "$sock" kill-server 2>/dev/null
+    sock=$sock-$runs
+  fi
   tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
     "env -u USERNAME -u GROUPNAME TERM=xterm-256color XDG_STATE_HOME=$XDG_STATE_HOME $prefix/bin/mdos --demo; echo DEMO-ENDED-\$?; sleep 60"
   wait_long "*.BAT commands"
