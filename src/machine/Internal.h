@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace machine::detail {
 
@@ -12,6 +13,10 @@ unsigned MachineGeneration();
 // Host path of a state file / the queue directory of the open machine.
 std::string StatePath(const std::string& name);
 std::string QueueDir();
+// How fine the change time stamps of a file system (by device) are, as far
+// as a change right after a read could go unseen: known once a directory of
+// it was listed, two seconds before.
+std::int64_t StampGranularityNs(dev_t dev);
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& path);
 

@@ -2,7 +2,8 @@
 // file security on, against `LC_ALL=C ls -l` of the same directory. Both are
 // processor time of the process doing the work (the reading thread, ls as a
 // child): the pauses between searches are sleeps and cost none of it.
-// Counter `ratio` = read / ls, each the least of 15 runs.
+// Counter `ratio` = read / ls, each the least of 15 runs; `first_ratio` the
+// same for the process's first reading (before any security is known).
 //
 // DIALOG_SCANS=k runs k readings and nothing else (no ls): two runs under
 // `strace -c -f` with different k give the system calls per entry
@@ -84,7 +85,11 @@ int ReadOnce() {
 void BM_DialogReadVsLsL(benchmark::State& state) {
   machine::TTestMachine& m = BenchMachine();
   std::string dir = m.Drive('C') + "/big";
+  // The first reading of the process, as a freshly started program does it:
+  // no security known yet.
+  double f0 = ThreadCpu();
   ReadOnce();
+  double first = ThreadCpu() - f0;
   LsCpu(dir);
   // The least of each side: other load on the host only ever adds.
   double read = 1e9, ls = 1e9;
@@ -98,6 +103,8 @@ void BM_DialogReadVsLsL(benchmark::State& state) {
   state.counters["read_ms"] = 1000 * read;
   state.counters["ls_ms"] = 1000 * ls;
   state.counters["ratio"] = read / ls;
+  state.counters["first_ms"] = 1000 * first;
+  state.counters["first_ratio"] = first / ls;
   state.counters["entries"] = count;
 }
 BENCHMARK(BM_DialogReadVsLsL)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,8 @@ std::int64_t GranularityNs(const std::string& hostDir) {
   }
 }
 
+std::unordered_map<dev_t, std::int64_t> gGranularity;  // by device, as statfs told
+
 struct TCachedDir {
   std::shared_ptr<const THostListing> listing;
   dev_t dev = 0;
@@ -141,7 +143,9 @@ std::shared_ptr<const THostListing> ListHostDir(const std::string& hostDir) {
   c.generation = detail::MachineGeneration();
   // A directory changed within the time stamps' granularity before the read
   // could change again with the same time stamp: read it again next time.
-  c.trusted = before - std::max(ct, mt) > GranularityNs(hostDir);
+  std::int64_t g = GranularityNs(hostDir);
+  gGranularity[st.st_dev] = g;
+  c.trusted = before - std::max(ct, mt) > g;
   return l;
 }
 
@@ -167,6 +171,13 @@ void ForgetHostDir(const std::string& hostDir) { gCache.erase(hostDir); }
 void ForgetAllHostDirs() { gCache.clear(); }
 
 std::uint64_t HostDirReads() { return gReads; }
+
+namespace detail {
+std::int64_t StampGranularityNs(dev_t dev) {
+  auto it = gGranularity.find(dev);
+  return it == gGranularity.end() ? 2'000'000'000 : it->second;
+}
+}  // namespace detail
 
 void EntryFromStat(const struct stat& st, const std::string& hostName, TDirEntry& e) {
   e.hostName = hostName;

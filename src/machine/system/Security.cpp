@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -156,7 +157,54 @@ bool ReadFileSecurity(const std::string& hostPath, TFileSecurity& out) {
   return true;
 }
 
+namespace {
+// Security last read per file, kept while the file's change time stays (an
+// attribute, owner or mode change moves it): a directory searched twice in
+// a row (the file dialog's files, then its directories) reads each once.
+struct TSecuritySeen {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t ctimeNs = 0;
+  unsigned generation = 0;
+  TFileSecurity sec;
+};
+std::unordered_map<std::string, TSecuritySeen> gSeen;
+constexpr std::size_t kMaxSeen = 65536;
+
+std::int64_t CtimeNs(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+void ReadFileSecurityFromHost(const std::string& hostPath, const struct stat& st, TFileSecurity& out);
+}  // namespace
+
 void ReadFileSecurity(const std::string& hostPath, const struct stat& st, TFileSecurity& out) {
+  const std::int64_t ct = CtimeNs(st);
+  auto it = gSeen.find(hostPath);
+  if (it != gSeen.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino && it->second.ctimeNs == ct &&
+      it->second.generation == detail::MachineGeneration()) {
+    out = it->second.sec;
+    return;
+  }
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t before = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  ReadFileSecurityFromHost(hostPath, st, out);
+  // Read within the time stamps' granularity of the last change: a later
+  // change could keep the same stamp, so it is not kept.
+  if (before - ct <= detail::StampGranularityNs(st.st_dev)) {
+    if (it != gSeen.end()) gSeen.erase(it);
+    return;
+  }
+  if (it == gSeen.end()) {
+    if (gSeen.size() >= kMaxSeen) gSeen.clear();
+    it = gSeen.emplace(hostPath, TSecuritySeen{}).first;
+  }
+  it->second = {st.st_dev, st.st_ino, ct, detail::MachineGeneration(), out};
+}
+
+namespace {
+void ReadFileSecurityFromHost(const std::string& hostPath, const struct stat& st, TFileSecurity& out) {
   out = {};
   // Defaults from the host owner and mode bits.
   std::string login = LoginOfUid(st.st_uid);
@@ -187,8 +235,10 @@ void ReadFileSecurity(const std::string& hostPath, const struct stat& st, TFileS
   if (combined && GetX(hostPath, kXSecurity, v) && ParseCombined(v, out)) return;
   if (single) ReadSingleAttributes(hostPath, out);
 }
+}  // namespace
 
 std::uint16_t WriteFileSecurity(const std::string& hostPath, const TFileSecurity& sec) {
+  gSeen.erase(hostPath);
   char value[48];
   int len = std::snprintf(value, sizeof value, "%u,%u,0x%04X,0x%04X", unsigned(sec.user), unsigned(sec.group),
                           unsigned(sec.rights), unsigned(sec.password));
