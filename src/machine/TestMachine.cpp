@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "machine/dos/Dos.h"
 #include "machine/Machine.h"
@@ -79,5 +82,47 @@ bool TTestMachine::WriteFile(char drive, const std::string& relPath, const std::
   out << content;
   return static_cast<bool>(out);
 }
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::set<std::string> HostDirNames(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TStdoutCapture::TStdoutCapture() {
+  std::fflush(stdout);
+  int p[2];
+  if (::pipe(p) != 0) return;
+  saved_ = ::dup(STDOUT_FILENO);
+  ::dup2(p[1], STDOUT_FILENO);
+  ::close(p[1]);
+  read_ = p[0];
+}
+
+std::string TStdoutCapture::Take() {
+  std::string out;
+  if (read_ < 0) return out;
+  std::fflush(stdout);
+  ::dup2(saved_, STDOUT_FILENO);
+  ::close(saved_);
+  saved_ = -1;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(read_, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(read_);
+  read_ = -1;
+  return out;
+}
+
+TStdoutCapture::~TStdoutCapture() { Take(); }
 
 }  // namespace machine

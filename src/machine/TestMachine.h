@@ -7,6 +7,7 @@
 //   m.cfg.security = true;  m.Apply();       // change settings, reopen
 //   m.UseImage(builder.Image());             // fixed SYSDAT image
 
+#include <set>
 #include <string>
 
 #include "machine/Config.h"
@@ -40,6 +41,26 @@ class TTestMachine {
  private:
   std::string dir_;
   std::string error_;
+};
+
+// A host file's bytes ("<missing>" when it cannot be read), and the names
+// in a host directory (without "." and "..").
+std::string ReadHostFile(const std::string& path);
+std::set<std::string> HostDirNames(const std::string& dir);
+
+// Standard output caught in a pipe from construction to Take() (what
+// DOS console output writes). Keep what is written below the pipe's size.
+class TStdoutCapture {
+ public:
+  TStdoutCapture();
+  ~TStdoutCapture();
+  TStdoutCapture(const TStdoutCapture&) = delete;
+  TStdoutCapture& operator=(const TStdoutCapture&) = delete;
+  std::string Take();
+
+ private:
+  int saved_ = -1;
+  int read_ = -1;
 };
 
 }  // namespace machine

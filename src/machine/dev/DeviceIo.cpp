@@ -1,5 +1,6 @@
 #include "machine/dev/DeviceIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "machine/bios/Console.h"
@@ -286,8 +288,46 @@ std::uint16_t TDeviceHandle::Open(const TDeviceName& name, std::uint8_t access, 
 
 TDeviceHandle::~TDeviceHandle() { Close(); }
 
+namespace {
+// One piece of console input from a terminal, as DOS reads CON: lines end
+// in CR LF, code page 437, and Ctrl+Z at the start of a line ends the input
+// (the terminal's own end-of-file and suspend keys are off meanwhile).
+ssize_t ReadTerminalConsole(std::string& out) {
+  struct termios saved {};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
+  struct termios t = saved;
+  t.c_lflag |= ICANON | ECHO;
+  t.c_cc[VEOF] = 0x1A;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  char buf[512];
+  ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);  // Ctrl+C ends it (EINTR)
+  int readErrno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  errno = readErrno;
+  if (n <= 0) return n;
+  std::string text = Utf8ToCp437(std::string_view(buf, static_cast<std::size_t>(n)));
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return n;
+}
+}  // namespace
+
 std::uint16_t TDeviceHandle::Read(std::span<std::uint8_t> buf, std::size_t& got) {
   got = 0;
+  if (name_.kind == TDeviceKind::Console && ::isatty(STDIN_FILENO)) {
+    if (pending_.empty() && !ended_) {
+      ssize_t n = ReadTerminalConsole(pending_);
+      if (n < 0 && errno == EINTR) return kErrNone;  // Ctrl+C: no more input
+      if (n <= 0) ended_ = true;
+    }
+    got = std::min(buf.size(), pending_.size());
+    std::copy_n(pending_.begin(), got, buf.begin());
+    pending_.erase(0, got);
+    return kErrNone;
+  }
   int fd = name_.kind == TDeviceKind::Console ? STDIN_FILENO : fd_;
   if (name_.kind == TDeviceKind::Printer) return kErrAccessDenied;  // a printer gives nothing back
   if (fd < 0) return kErrNone;

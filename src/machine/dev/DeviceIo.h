@@ -76,6 +76,8 @@ class TDeviceHandle {
   unsigned port_ = 0;
   int holder_ = 0;
   bool held_ = false;
+  std::string pending_;                 // console input read but not yet taken
+  bool ended_ = false;                  // the console's input ended (Ctrl+Z)
 };
 
 // The system printer and port that a console's LPTn / COMn stand for;

@@ -2,7 +2,6 @@
 // device record and what the system data shows of it.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/wait.h>
@@ -21,27 +20,6 @@
 
 namespace machine {
 namespace {
-
-std::set<std::string> HostNames(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    ::closedir(d);
-  }
-  return names;
-}
-
-std::string ReadHost(const std::string& path) {
-  std::string out;
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return out;
-}
 
 std::uint16_t WriteDos(std::string_view path, std::string_view bytes, bool append = false) {
   std::uint16_t h = 0;
@@ -64,32 +42,6 @@ std::uint16_t ReadDos(std::string_view path, std::string& out) {
   Dos_Close(h);
   return rc;
 }
-
-// Standard output caught in a pipe while the object lives (CON writes).
-class TCaptureStdout {
- public:
-  TCaptureStdout() {
-    fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
-    if (::pipe(p_) == 0) ::dup2(p_[1], STDOUT_FILENO);
-  }
-  std::string Take() {
-    fflush(stdout);
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(p_[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(p_[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::close(p_[0]);
-    ::close(saved_);
-    return out;
-  }
-
- private:
-  int saved_ = -1;
-  int p_[2] = {-1, -1};
-};
 
 struct TNameCase {
   const char* name;
@@ -151,7 +103,7 @@ class Devices : public ::testing::Test {
   }
   std::vector<std::string> SpoolFiles() {
     std::vector<std::string> v;
-    for (const auto& n : HostNames(m.Dir() + "/spool")) v.push_back(n);
+    for (const auto& n : HostDirNames(m.Dir() + "/spool")) v.push_back(n);
     return v;
   }
   TTestMachine m;
@@ -160,14 +112,14 @@ class Devices : public ::testing::Test {
 // Every call that takes a name treats the device names as devices: nothing
 // is made on the host, and the host file aux.c stays reachable by its alias.
 TEST_F(Devices, DeviceNamesInEveryCall) {
-  const std::set<std::string> before = HostNames(m.Drive('C') + "/data");
+  const std::set<std::string> before = HostDirNames(m.Drive('C') + "/data");
   const char* names[] = {"NUL", "nul.txt", "C:\\DATA\\NUL", "c:\\data\\Nul.Dat", "C:\\DATA\\CON", "con",
                          "C:\\DATA\\PRN", "lpt1.txt", "AUX", "C:\\DATA\\com1.log"};
   ASSERT_EQ(Dos_ChDir("C:\\DATA"), 0);
   for (const char* name : names) {
     SCOPED_TRACE(name);
     TDeviceName dev = DeviceOfPath(name);
-    TCaptureStdout cap;
+    TStdoutCapture cap;
     EXPECT_EQ(WriteDos(name, "to the device\r\n"), 0);
     EXPECT_EQ(WriteDos(name, "more\r\n", true), 0);
     std::string out = cap.Take();
@@ -203,8 +155,8 @@ TEST_F(Devices, DeviceNamesInEveryCall) {
   EXPECT_EQ(WriteDos("C:\\NODIR\\NUL", "x"), kErrPathNotFound);
   TSearchRec none;
   EXPECT_EQ(Dos_FindFirst("C:\\NODIR\\NUL", 0, none), kErrPathNotFound);
-  EXPECT_EQ(HostNames(m.Drive('C') + "/data"), before);
-  EXPECT_EQ(HostNames(m.Drive('C')), (std::set<std::string>{"data"}));
+  EXPECT_EQ(HostDirNames(m.Drive('C') + "/data"), before);
+  EXPECT_EQ(HostDirNames(m.Drive('C')), (std::set<std::string>{"data"}));
 }
 
 TEST(DeviceAliases, HostFilesWithDeviceNames) {
@@ -237,7 +189,7 @@ TEST_F(Devices, SpoolFolderGetsTheExactBytesAsOneJob) {
   std::vector<std::string> files = SpoolFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].front(), 'j');
-  EXPECT_EQ(ReadHost(m.Dir() + "/spool/" + files[0]), all);
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/spool/" + files[0]), all);
   // An empty job prints nothing; a second job is a second file.
   ASSERT_EQ(WriteDos("LPT1", ""), 0);
   EXPECT_EQ(SpoolFiles().size(), 1u);
@@ -250,12 +202,12 @@ TEST_F(Devices, TextPrinterConvertsToUtf8) {
   ASSERT_TRUE(m.Apply());
   ASSERT_EQ(WriteDos("PRN", "Gr\x81\xE1" "e\r\n"), 0);
   ASSERT_EQ(SpoolFiles().size(), 1u);
-  EXPECT_EQ(ReadHost(m.Dir() + "/spool/" + SpoolFiles()[0]), "Gr\xC3\xBC\xC3\x9F" "e\r\n");
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/spool/" + SpoolFiles()[0]), "Gr\xC3\xBC\xC3\x9F" "e\r\n");
 }
 
 TEST_F(Devices, PrinterCommandGetsTheJobAndMayRefuseIt) {
   ASSERT_EQ(WriteDos("LPT2", "for the command\x1A\xFF"), 0);
-  EXPECT_EQ(ReadHost(m.Dir() + "/cmd.out"), "for the command\x1A\xFF");
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/cmd.out"), "for the command\x1A\xFF");
   EXPECT_EQ(WriteDos("LPT3", "refused"), kErrNotReady);  // the command fails
   std::uint16_t h = 0;
   // LPT1 mapped to the fourth printer, which has no sink; LPT2 not mapped.
@@ -270,11 +222,11 @@ TEST_F(Devices, PrinterCommandGetsTheJobAndMayRefuseIt) {
 TEST_F(Devices, PortsAreHostFilesOrDevices) {
   ASSERT_EQ(WriteDos("AUX", "ATZ\r"), 0);
   ASSERT_EQ(WriteDos("COM1", "ATD\r"), 0);
-  EXPECT_EQ(ReadHost(m.Dir() + "/com1.out"), "ATZ\rATD\r");
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/com1.out"), "ATZ\rATD\r");
   ASSERT_EQ(WriteDos("COM2.TXT", "two"), 0);
-  EXPECT_EQ(ReadHost(m.Dir() + "/com2.out"), "two");
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/com2.out"), "two");
   ASSERT_EQ(WriteDos("COM3", "three"), 0);  // the third configured port
-  EXPECT_EQ(ReadHost(m.Dir() + "/com3.out"), "three");
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/com3.out"), "three");
   EXPECT_EQ(WriteDos("COM4", "four"), kErrNotReady);  // there is no fourth
   std::string text;
   EXPECT_EQ(ReadDos("COM2", text), 0);
@@ -330,7 +282,7 @@ TEST_F(Devices, ConsoleEchoIntoTheSpool) {
   EXPECT_EQ(img.Byte(lcb + TLcbOfs::EchoVc), 2);
   EXPECT_EQ(img.Word(lcb + TLcbOfs::Owner), kOwnerFree);  // an echo is no owner
   Con_SetDiscard(false);
-  TCaptureStdout cap;
+  TStdoutCapture cap;
   EXPECT_EQ(Con_Write("C>TYPE FILE.TXT\r\n"), 0);
   Con_SetDiscard(true);
   EXPECT_EQ(Con_Write("discarded\r\n"), 0);
@@ -340,7 +292,7 @@ TEST_F(Devices, ConsoleEchoIntoTheSpool) {
   EXPECT_TRUE(SpoolFiles().empty());
   ASSERT_EQ(Con_SetEcho(false), 0);
   ASSERT_EQ(SpoolFiles().size(), 1u);
-  EXPECT_EQ(ReadHost(m.Dir() + "/spool/" + SpoolFiles()[0]), "C>TYPE FILE.TXT\r\nhello\r\n");
+  EXPECT_EQ(ReadHostFile(m.Dir() + "/spool/" + SpoolFiles()[0]), "C>TYPE FILE.TXT\r\nhello\r\n");
   img = S_ReadSysdat();
   EXPECT_EQ(img.Word(ccb + TCcbOfs::State), 0);
   EXPECT_EQ(img.Byte(ccb + TCcbOfs::EchoPrinter), 255);

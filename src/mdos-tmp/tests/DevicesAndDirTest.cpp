@@ -3,7 +3,6 @@
 // them, with passwords and rights.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,23 +24,6 @@
 namespace tmp {
 namespace {
 
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return in ? s.str() : std::string("<missing>");
-}
-
-std::set<std::string> HostNames(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (e->d_name[0] != '.') names.insert(e->d_name);
-    ::closedir(d);
-  }
-  return names;
-}
-
 std::string MyLogin() {
   struct passwd* pw = ::getpwuid(::geteuid());
   return pw ? pw->pw_name : "";
@@ -62,26 +44,13 @@ class CommandDevices : public ::testing::Test {
   }
   // Runs one command line; what it writes to the console.
   std::string Run(const std::string& line) {
-    std::fflush(stdout);
-    int saved = ::dup(STDOUT_FILENO);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "<no pipe>";
-    ::dup2(pipeFds[1], STDOUT_FILENO);
+    machine::TStdoutCapture out;
     p.RunLine(line);
-    std::fflush(stdout);
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(pipeFds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    return out;
+    return out.Take();
   }
   std::vector<std::string> Spool() {
     std::vector<std::string> v;
-    for (const auto& n : HostNames(m.Dir() + "/spool")) v.push_back(ReadHost(m.Dir() + "/spool/" + n));
+    for (const auto& n : machine::HostDirNames(m.Dir() + "/spool")) v.push_back(machine::ReadHostFile(m.Dir() + "/spool/" + n));
     return v;
   }
   void Protect(const std::string& rel, machine::TFileSecurity s) {
@@ -93,7 +62,7 @@ class CommandDevices : public ::testing::Test {
 };
 
 TEST_F(CommandDevices, DeviceNamesInTheBuiltIns) {
-  const std::set<std::string> data = HostNames(m.Drive('C') + "/data");
+  const std::set<std::string> data = machine::HostDirNames(m.Drive('C') + "/data");
   struct {
     const char* line;
     const char* console;
@@ -117,8 +86,8 @@ TEST_F(CommandDevices, DeviceNamesInTheBuiltIns) {
       {"ECHO x > COM1", "Not ready error writing device COM1\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.line), c.console) << c.line;
-  EXPECT_EQ(HostNames(m.Drive('C') + "/data"), data);
-  EXPECT_EQ(HostNames(m.Drive('C')), (std::set<std::string>{"data"}));
+  EXPECT_EQ(machine::HostDirNames(m.Drive('C') + "/data"), data);
+  EXPECT_EQ(machine::HostDirNames(m.Drive('C')), (std::set<std::string>{"data"}));
   EXPECT_TRUE(Spool().empty());
 }
 
@@ -129,7 +98,7 @@ TEST_F(CommandDevices, CopyToThePrinterSpoolsExactlyTheFile) {
   EXPECT_EQ(Spool(), (std::vector<std::string>{bytes}));
   // LPT2 is the printer with a command: it gets the same bytes.
   EXPECT_EQ(Run("COPY C:\\DATA\\REPORT.TXT LPT2"), "        1 file(s) copied\r\n");
-  EXPECT_EQ(ReadHost(m.Dir() + "/cmd.out"), bytes);
+  EXPECT_EQ(machine::ReadHostFile(m.Dir() + "/cmd.out"), bytes);
   // Output redirected to the printer is one job.
   EXPECT_EQ(Run("TYPE C:\\DATA\\FILE.TXT > LPT1"), "");
   EXPECT_EQ(Spool().size(), 2u);
@@ -225,10 +194,10 @@ TEST_F(CommandDevices, RenameWithoutRightsIsAccessDenied) {
   ASSERT_TRUE(m.WriteFile('C', "data/other.txt", "theirs"));
   Protect("data/other.txt", {9, 2, 0x0400, 0});  // others may not write
   EXPECT_EQ(Run("REN C:\\DATA\\OTHER.TXT MINE.TXT"), "Access denied - OTHER.TXT\r\n");
-  EXPECT_EQ(ReadHost(m.Drive('C') + "/data/other.txt"), "theirs");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('C') + "/data/other.txt"), "theirs");
   EXPECT_EQ(Run("REN C:\\DATA\\FILE.TXT OTHER.TXT"), "Duplicate file name or file not found\r\n");
   EXPECT_EQ(Run("REN C:\\DATA\\FILE.TXT NEW.TXT"), "");
-  EXPECT_EQ(ReadHost(m.Drive('C') + "/data/new.txt"), "hello\r\n");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('C') + "/data/new.txt"), "hello\r\n");
 }
 
 }  // namespace

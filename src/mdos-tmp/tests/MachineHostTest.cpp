@@ -17,13 +17,6 @@
 namespace tmp {
 namespace {
 
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return in ? s.str() : std::string("<missing>");
-}
-
 class MachineHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,7 +43,7 @@ TEST_F(MachineHostTest, ProgramsGetHostPathsTheDirectoryAndBothPaths) {
   ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
   EXPECT_EQ(p.ErrorLevel(), 7);
   std::string c = m.Drive('C');
-  EXPECT_EQ(ReadHost(c + "/out.txt"), "arg1=" + c + "/data/a.txt\narg2=/X\ncwd=" + c +
+  EXPECT_EQ(machine::ReadHostFile(c + "/out.txt"), "arg1=" + c + "/data/a.txt\narg2=/X\ncwd=" + c +
                                           "/data\nmdos_path=C:\\BIN\npath=/usr/bin:/bin\nuser=ANNA\nseven\r\n");
 }
 
@@ -60,11 +53,11 @@ TEST_F(MachineHostTest, PipesAndFileCommandsWorkOnHostFiles) {
                           "REN D:\\A.TXT B.TXT\r\nMD D:\\NEW\r\nTYPE D:\\B.TXT > D:\\NEW\\C.TXT\r\n"
                           "DEL C:\\DATA\\A.TXT\r\n"));
   ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
-  EXPECT_EQ(ReadHost(m.Drive('C') + "/up.txt"), "PIPED\r\n");
-  EXPECT_EQ(ReadHost(m.Drive('D') + "/b.txt"), "alpha\r\n");
-  EXPECT_EQ(ReadHost(m.Drive('D') + "/new/c.txt"), "alpha\r\n");
-  EXPECT_EQ(ReadHost(m.Drive('D') + "/a.txt"), "<missing>");
-  EXPECT_EQ(ReadHost(m.Drive('C') + "/data/a.txt"), "<missing>");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('C') + "/up.txt"), "PIPED\r\n");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('D') + "/b.txt"), "alpha\r\n");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('D') + "/new/c.txt"), "alpha\r\n");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('D') + "/a.txt"), "<missing>");
+  EXPECT_EQ(machine::ReadHostFile(m.Drive('C') + "/data/a.txt"), "<missing>");
   // The pipe's temporary file is gone again.
   std::vector<TFound> left;
   host.Find("C:\\*.$$$", 0, left);
@@ -105,9 +98,9 @@ TEST_F(MachineHostTest, AProtectedProgramRunsWithItsPasswordOnly) {
   ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
   EXPECT_EQ(p.ErrorLevel(), 7);
   const std::string c = m.Drive('C');
-  EXPECT_EQ(ReadHost(c + "/none.txt"), "<missing>");
-  EXPECT_EQ(ReadHost(c + "/wrong.txt"), "<missing>");
-  EXPECT_EQ(ReadHost(c + "/out.txt").substr(0, 17), "arg1=B;x\narg2=/Q\n");
+  EXPECT_EQ(machine::ReadHostFile(c + "/none.txt"), "<missing>");
+  EXPECT_EQ(machine::ReadHostFile(c + "/wrong.txt"), "<missing>");
+  EXPECT_EQ(machine::ReadHostFile(c + "/out.txt").substr(0, 17), "arg1=B;x\narg2=/Q\n");
   TRunRequest req;
   int code = -1;
   req.program = "C:\\BIN\\PROG.EXE";
@@ -141,7 +134,7 @@ TEST_P(ProtectedThroughCommands, Run) {
   ASSERT_TRUE(p.RunBatch("C:\\T.BAT", ""));
   std::string want = c.out;
   for (auto at = want.find("%C"); at != std::string::npos; at = want.find("%C")) want.replace(at, 2, m.Drive('C'));
-  std::string got = ReadHost(m.Drive('C') + "/out.txt");
+  std::string got = machine::ReadHostFile(m.Drive('C') + "/out.txt");
   if (want.ends_with("*")) {
     want.pop_back();
     EXPECT_TRUE(got.starts_with(want)) << c.line << ":\n" << got;

@@ -37,6 +37,13 @@ printer_list() {
 e2e_start
 keys 'SET TEMP=C:\TMP' Enter 'SET CONSOLE=1' Enter 'SET DODUDIZ=1' Enter 'SET ZELK=C:\ZELK' Enter
 wait_prompt || true
+# COPY CON reads the console up to Ctrl+Z, lines ending in CR LF.
+keys 'COPY CON C:\DATA\TYPED.TXT' Enter
+wait_for 'COPY CON' || true
+keys 'typed line' Enter C-z
+check "COPY CON ends at Ctrl+Z" wait_for "1 file(s) copied"
+check "COPY CON wrote the typed line" sh -c "printf 'typed line\\r\\n' | cmp -s - '$work/c/data/typed.txt'"
+wait_prompt || true
 keys C-p 'TYPE C:\DATA\FILE.TXT' Enter
 check "TYPE shows the file with the echo on" wait_for "second line to print"
 check "the echo prints nothing before it ends" test "$(spool_jobs)" -eq 0
