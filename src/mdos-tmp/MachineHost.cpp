@@ -227,6 +227,7 @@ int TMachineHost::ReadKey() {
   }
   struct termios raw = savedModes_;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+  raw.c_iflag &= static_cast<tcflag_t>(~IXON);  // Ctrl+S is a key, for the console to see
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);

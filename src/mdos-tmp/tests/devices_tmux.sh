@@ -78,19 +78,28 @@ state_is() {
   done
   return 1
 }
+# The key that ends PAUSE and the console key come together, so that the
+# console key is waiting when the output starts.
+printf '@ECHO OFF\r\nPAUSE\r\nTYPE C:\\DATA\\BIG.TXT\r\nECHO done> C:\\DATA\\DONE.TXT\r\n' > "$work/c/long.bat"
 keys 'CLS' Enter
 wait_prompt || true
-keys 'TYPE C:\DATA\BIG.TXT' Enter C-s
+keys 'LONG' Enter
+wait_for "Press any key" || true
+keys x C-s
 check "Ctrl+S sets the stopped bit" state_is 128
 check "the output stops before its end" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -qx 30000"
 keys x
 check "a key lets it go on to the end" wait_for "30000"
 check "the stopped bit goes" state_is 0
 wait_prompt || true
+rm -f "$work/c/data/done.txt"
 keys 'CLS' Enter
 wait_prompt || true
-keys 'TYPE C:\DATA\BIG.TXT' Enter C-o
+keys 'LONG' Enter
+wait_for "Press any key" || true
+keys x C-o
 check "Ctrl+O sets the discard bit" state_is 256
+for _ in $(seq 200); do [ -e "$work/c/data/done.txt" ] && break; sleep 0.1; done
 keys C-o Enter
 check "Ctrl+O again shows the output again" state_is 0
 keys 'ECHO SHOWN AGAIN' Enter
