@@ -75,7 +75,9 @@ bool LiveConsolesOf(const std::string& dir, std::vector<std::string>& live, std:
 }
 
 std::string DemoJoinCommand(const std::string& dir) {
-  return "mdos --machine '" + dir + "' --station 1 'C:\\MENU.BAT'";
+  // The names in the environment must be the user file's, or the menu
+  // refuses to start; the demo's come from it.
+  return "env -u USERNAME -u GROUPNAME mdos --machine '" + dir + "' --station 1 'C:\\MENU.BAT'";
 }
 
 bool MakeDemoMachine(const std::string& exe, const std::string& run, std::string& error) {
