@@ -51,12 +51,13 @@ for key in $keys; do
 done
 
 # The manual as the viewer reads it: code page 437 (the degree sign is F8h,
-# not UTF-8), CR LF on every line, lines within 78 columns.
+# not UTF-8), CR LF on every line, lines within the 70 columns the viewer
+# shows beside its line numbers.
 txt=$prefix/share/doc/zelk2/ZELK2.TXT
 check "the installed manual is the demo machine's" cmp -s "$txt" "$ZELK_SOURCE/demo/c/zelk/zelk2.txt"
 check "every line of ZELK2.TXT ends with CR LF" test "$(grep -c $'\r$' "$txt")" = "$(wc -l < "$txt")"
 check "ZELK2.TXT is code page 437" bash -c "LC_ALL=C grep -q \$'\\xf8' '$txt' && ! LC_ALL=C grep -q \$'\\xc2\\xb0' '$txt'"
-check "ZELK2.TXT lines fit the screen" test "$(tr -d '\r' < "$txt" | awk 'length > 78' | wc -l)" = 0
+check "ZELK2.TXT lines fit the viewer with line numbers" test "$(tr -d '\r' < "$txt" | awk 'length > 70' | wc -l)" = 0
 for word in BEGINPARAMS ENDPARAMS BEGINHELP '-CD' 'AUX<console>.BAT' F7WILD CMDPATH 'Shift+F7' 'Ctrl+F9'; do
   check "ZELK2.TXT explains $word" grep -qF -- "$word" "$txt"
 done
