@@ -39,7 +39,7 @@ for page in "$prefix"/share/man/man*/*.gz; do
   check "$name has a whatis line" whatis_line "$page"
 done
 mdos_page=$(zcat "$prefix/share/man/man1/mdos.1.gz" | mandoc -T ascii 2>/dev/null | col -b)
-for word in --create=DIR --show --security=FILE --demo --version 'BUILT-IN COMMANDS' XATTRIB 'BATCH LANGUAGE'; do
+for word in --create=DIR --show --in-use --login --login-pool=N --security=FILE --demo --version 'BUILT-IN COMMANDS' XATTRIB 'BATCH LANGUAGE'; do
   check "mdos(1) tells of $word" grep -qF -- "$word" <<<"$mdos_page"
 done
 toml_page=$(zcat "$prefix/share/man/man5/machine.toml.5.gz" | mandoc -T ascii 2>/dev/null | col -b)
