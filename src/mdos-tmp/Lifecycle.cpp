@@ -55,10 +55,16 @@ std::vector<pid_t> LiveDescendants() {
 
 std::atomic<void (*)()> gAtEnd{nullptr};
 
-[[noreturn]] void EndConsole(int sig) {
-  gSpawn.lock();
+// Marks the console as ending; false when it already is.
+bool BeginEnd() {
+  std::lock_guard<std::mutex> lock(gSpawn);
+  if (gEnding) return false;
   gEnding = true;
-  gSpawn.unlock();
+  return true;
+}
+
+[[noreturn]] void EndConsole(int sig) {
+  if (!BeginEnd()) Park();  // the processor is leaving on its own
   const bool programInFront = gRunning.load() != 0;
   EndDescendants(kGraceMs);
   if (void (*atEnd)() = gAtEnd.load()) atEnd();
@@ -170,6 +176,14 @@ void WatchConsoleEnd() {
     // The guard's end counts as the terminal hanging up.
     EndConsole(sig == GuardGoneSignal() ? SIGHUP : sig);
   }).detach();
+}
+
+void LeaveConsole(int code) {
+  if (!BeginEnd()) Park();  // a signal is ending the console: its end exits
+  RestoreTerminalModes();
+  std::fflush(nullptr);
+  // No static destructors: the watcher thread may still be waiting.
+  ::_exit(code);
 }
 
 pid_t ForkConsoleChild() {

@@ -33,6 +33,11 @@ void WatchConsoleEnd();
 // after its programs have ended (one call, from the watcher's thread).
 void AtConsoleEnd(void (*fn)());
 
+// The processor's own end (EXIT, the end of its batch): the terminal's
+// modes back, output flushed, and the process ends with `code` (unless the
+// console is ending already: then that end finishes first).
+[[noreturn]] void LeaveConsole(int code);
+
 // fork() for a program of the console. The child gets the signal mask and
 // dispositions a program expects and ends when the processor does. While
 // the console is ending it does not return.

@@ -175,7 +175,7 @@ int RunLogin() {
   int code = RunConsoleSession(rec.vc, {cfg.login.menu}, env);
   LogOut();
   machine::ReleaseConsole(rec.vc);
-  return code;
+  LeaveConsole(code);
 }
 
 }  // namespace tmp

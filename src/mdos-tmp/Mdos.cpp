@@ -127,7 +127,7 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
   }
   int code = tmp::RunConsoleSession(claimed, rest);
   machine::ReleaseConsole(claimed);
-  return code;
+  tmp::LeaveConsole(code);
 }
 
 }  // namespace

@@ -131,7 +131,13 @@ void ReleaseConsole(std::uint8_t vc) {
   TStateLock lock(RegistryLock());
   std::vector<TConsoleClaim> all = ReadClaims();
   pid_t self = ::getpid();
-  std::erase_if(all, [&](TConsoleClaim& c) { return !Alive(c) || (c.vc == vc && c.pid == self); });
+  for (TConsoleClaim& c : all)
+    if (c.vc == vc && c.pid == self) {
+      // A guard that is still ending the console's programs holds it on.
+      c.pid = 0;
+      c.startTime = 0;
+    }
+  std::erase_if(all, [&](TConsoleClaim& c) { return !Alive(c); });
   WriteClaims(all);
   gOwnConsole = -2;
 }

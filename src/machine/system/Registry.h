@@ -38,7 +38,8 @@ struct TConsoleClaim {
 // caller to end the console's programs: the claim holds while either lives.
 std::uint16_t ClaimConsole(int station, int vc, std::uint8_t& claimed, const std::string& name = "",
                            pid_t guard = 0);
-// Gives the console back (the command processor ends).
+// Gives the console back (the command processor ends); a live guard of the
+// claim holds it on until it ends.
 void ReleaseConsole(std::uint8_t vc);
 // Sets the global password (/G) of the caller's console: its hash, or 0.
 // False when the machine's state cannot be written.

@@ -340,6 +340,37 @@ INSTANTIATE_TEST_SUITE_P(
                    false, false}),
     [](const ::testing::TestParamInfo<TStaleCase>& i) { return std::string(i.param.name); });
 
+TEST_F(Registry, AReleasedConsoleStaysHeldWhileItsGuardEndsItsPrograms) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t guard = ::fork();
+  if (guard == 0) {
+    ::close(ready[1]);
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(ready[0]);
+  std::uint8_t vc = 0;
+  ASSERT_EQ(ClaimConsole(0, 1, vc, "", guard), kErrNone);
+  ASSERT_EQ(ConsoleClaims().size(), 1u);
+  EXPECT_EQ(ConsoleClaims()[0].guard, guard);
+  EXPECT_FALSE(ConsoleClaims()[0].ending);
+  ReleaseConsole(1);
+  std::vector<TConsoleClaim> claims = ConsoleClaims();
+  ASSERT_EQ(claims.size(), 1u);
+  EXPECT_TRUE(claims[0].ending);
+  EXPECT_EQ(ClaimConsole(0, 1, vc), kErrAccessDenied);
+  EXPECT_EQ(OwnConsole(), -1);  // the processor holds no programs any more
+  ::close(ready[1]);
+  ::waitpid(guard, nullptr, 0);
+  EXPECT_TRUE(ConsoleClaims().empty());
+  EXPECT_FALSE(MachineInUse());
+  EXPECT_EQ(ClaimConsole(0, 1, vc), kErrNone);
+  ReleaseConsole(1);
+  EXPECT_TRUE(ConsoleClaims().empty());  // without a guard the claim goes at once
+}
+
 TEST_F(Registry, StateThatCannotBeWrittenIsAnErrorNotASuccess) {
   std::uint8_t vc = 0;
   ASSERT_EQ(ClaimConsole(0, -1, vc), kErrNone);
