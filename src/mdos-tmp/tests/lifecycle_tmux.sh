@@ -16,11 +16,11 @@ printf '@ECHO OFF\r\nREM Say hello\r\nECHO HELLO\r\n' > "$work/c/zelk/hello.bat"
 # SPAWNER [wait]: leaves work behind and, with "wait", stays in front.
 cat > "$work/c/bin/spawner" <<EOF
 #!/bin/sh
-d=$work/pids.\$CASE
+d=$work/pids.\${CASE##*-}
 sleep 3600 &
 echo \$! > \$d.grandchild
-setsid sh -c 'echo \$\$ > $work/pids.'\$CASE'.session; exec sleep 3600' &
-( setsid sh -c 'echo \$\$ > $work/pids.'\$CASE'.orphan; exec sleep 3600' & )
+setsid sh -c 'echo \$\$ > '\$d'.session; exec sleep 3600' &
+( setsid sh -c 'echo \$\$ > '\$d'.orphan; exec sleep 3600' & )
 echo \$\$ > \$d.program
 while [ ! -s \$d.session ] || [ ! -s \$d.orphan ]; do sleep 0.05; done
 echo SPAWNED
@@ -49,12 +49,12 @@ wait_free() {
 }
 # A process that runs (not gone, not a zombie that its parent never reaped).
 running() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2> /dev/null)" != Z ]; }
-# Every running process whose environment names the case: what the console
-# started, however far down.
+# Every running process whose environment names the case (of this run):
+# what the console started, however far down.
 console_processes() {
   local p
   # Of this run's machine only: another run's leftovers are not this console's.
-  for p in $(grep -lsxzF "CASE=$1" /proc/[0-9]*/environ 2> /dev/null | cut -d/ -f3); do
+  for p in $(grep -lsxzF "CASE=$$-$1" /proc/[0-9]*/environ 2> /dev/null | cut -d/ -f3); do
     grep -qsxzF "MDOS_MACHINE=$work" "/proc/$p/environ" && running "$p" && echo "$p"
   done
 }
@@ -96,7 +96,7 @@ for c in "${cases[@]}"; do
   s=c$n
   what="$sig to the $whom with the $front in front"
   S -f /dev/null new-session -d -s "$s" -x 80 -y 25 -c "$work/c" \
-    "env TERM=xterm-256color CASE=$n MDOS_MACHINE=$work $mdos --vc 0; echo MDOS-ENDED; PS1='$ ' exec sh"
+    "env TERM=xterm-256color CASE=$$-$n MDOS_MACHINE=$work $mdos --vc 0; echo MDOS-ENDED; PS1='$ ' exec sh"
   if ! wait_on "$s" "C>"; then
     check "$what: mdos starts" false
     continue
