@@ -9,6 +9,7 @@
 #include "machine/Config.h"
 #include "machine/dos/Dos.h"
 #include "machine/Machine.h"
+#include "machine/dev/DeviceState.h"
 #include "machine/system/Logins.h"
 #include "machine/system/Passwords.h"
 #include "machine/system/Queue.h"
@@ -170,6 +171,30 @@ std::string MachineDump() {
     }
   }
   o << "Printers: " << c.printers << ", aux ports: " << c.auxPorts << "\n";
+  // Each device's sink and who holds it now.
+  machine::TDeviceState devices = machine::ReadDeviceState();
+  auto holders = [&](machine::TSinkKind kind, unsigned n) {
+    std::string t;
+    for (const auto& h : devices.holds)
+      if (h.kind == kind && h.number == n)
+        t += h.echo ? ", echoes VC " + std::to_string(h.vc)
+                    : ", held by pid " + std::to_string(h.pid) + " on VC " + std::to_string(h.vc);
+    return t;
+  };
+  for (unsigned n = 0; n < c.printers; ++n) {
+    o << "  printer " << n << ": ";
+    if (n >= c.printerSinks.size())
+      o << "no sink (not ready)";
+    else if (!c.printerSinks[n].spool.empty())
+      o << "spool folder " << c.printerSinks[n].spool;
+    else
+      o << "command " << c.printerSinks[n].command;
+    if (n < c.printerSinks.size()) o << (c.printerSinks[n].mode == machine::TPrinterMode::Raw ? " (raw)" : " (text)");
+    o << holders(machine::TSinkKind::Printer, n) << "\n";
+  }
+  for (unsigned n = 0; n < c.auxPorts; ++n)
+    o << "  port " << n << ": " << (n < c.portSinks.size() ? c.portSinks[n].path : std::string("no sink (not ready)"))
+      << holders(machine::TSinkKind::Port, n) << "\n";
   std::vector<machine::TQueueInfo> queues = machine::ListQueues();
   o << "Queues: " << (queues.empty() ? "none" : "") << "\n";
   for (const auto& q : queues)

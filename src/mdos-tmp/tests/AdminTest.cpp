@@ -1,12 +1,15 @@
 // The admin subcommands on throw-away machines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "machine/Machine.h"
+#include "machine/dev/DeviceState.h"
 #include "machine/TestMachine.h"
 #include "mdos-tmp/Admin.h"
 
@@ -55,6 +58,27 @@ TEST(Admin, ShowsTheMachine) {
   EXPECT_NE(dump.find("0 (main console): consoles 0-3"), std::string::npos) << dump;
   EXPECT_NE(dump.find("    VC 3: free"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Security: off"), std::string::npos) << dump;
+}
+
+TEST(Admin, ShowsPrintersPortsAndTheirHolders) {
+  machine::TTestMachine m;
+  m.cfg.printerSinks = {{"spool", "", machine::TPrinterMode::Text}, {"", "lp -d Q", machine::TPrinterMode::Raw}};
+  m.cfg.printers = 3;
+  m.cfg.portSinks = {{"/dev/ttyS0"}};
+  m.cfg.auxPorts = 2;
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  ASSERT_TRUE(machine::HoldDevice(machine::TSinkKind::Printer, 1, 2, false));
+  ASSERT_TRUE(machine::HoldDevice(machine::TSinkKind::Printer, 0, 3, true));
+  std::string dump = MachineDump();
+  std::string me = std::to_string(::getpid());
+  EXPECT_NE(dump.find("  printer 0: spool folder spool (text), echoes VC 3\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  printer 1: command lp -d Q (raw), held by pid " + me + " on VC 2\n"), std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("  printer 2: no sink (not ready)\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  port 0: /dev/ttyS0\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  port 1: no sink (not ready)\n"), std::string::npos) << dump;
+  machine::ReleaseDevice(machine::TSinkKind::Printer, 1, false);
+  EXPECT_EQ(MachineDump().find("held by"), std::string::npos);
 }
 
 TEST(Admin, SetsAndShowsAFilesSecurity) {
