@@ -98,19 +98,24 @@ bool MakeDirs(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 || IsDir(path);
 }
 std::uint64_t ProcessStartTime(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string s;
-  if (!std::getline(in, s)) return 0;
-  auto close = s.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(s.substr(close + 2));
-  std::string field;
+  char path[48], buf[1024];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return 0;
   // Field 3 (state) is the first after the name; start time is field 22.
-  for (int i = 3; i <= 22; ++i) {
-    if (!(rest >> field)) return 0;
-    if (i == 3 && (field == "Z" || field == "X")) return 0;
+  // A zombie has ended: it holds nothing any more.
+  if (p[1] == ' ' && (p[2] == 'Z' || p[2] == 'X')) return 0;
+  for (int field = 2; field < 22; ++field) {
+    p = std::strchr(p + 1, ' ');
+    if (!p) return 0;
   }
-  return std::strtoull(field.c_str(), nullptr, 10);
+  return std::strtoull(p + 1, nullptr, 10);
 }
 }  // namespace detail
 

@@ -1,7 +1,9 @@
 #include "mdos-tmp/Lifecycle.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,9 +208,29 @@ pid_t ForkConsoleChild() {
   return pid;
 }
 
-bool WaitConsoleChild(pid_t pid, int& status) {
+bool WaitConsoleChild(pid_t pid, int& status, const std::function<void()>& meanwhile) {
   bool ok = false;
-  for (;;) {
+  // With something to do meanwhile: sleep on the program's pidfd between
+  // the calls, reaping returned orphans on the way.
+  int pidfd = meanwhile ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+  for (int interval = 20; pidfd >= 0 && !ok; interval = 100) {
+    struct pollfd p {pidfd, POLLIN, 0};
+    int r = ::poll(&p, 1, interval);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 0) break;  // it ended (or poll failed): the wait below takes it
+    meanwhile();
+    for (int st = 0; gSubreaper;) {
+      pid_t w = ::waitpid(-1, &st, WNOHANG);
+      if (w <= 0) break;
+      if (w == pid) {
+        status = st;
+        ok = true;
+        break;
+      }
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  while (!ok) {
     int st = 0;
     pid_t w = ::waitpid(gSubreaper ? -1 : pid, &st, 0);
     if (w == pid) {

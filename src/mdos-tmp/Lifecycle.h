@@ -13,6 +13,7 @@
 // the processor hears of it (parent-death signal) and ends the console
 // itself. Nothing here needs control groups.
 
+#include <functional>
 #include <sys/types.h>
 
 namespace tmp {
@@ -44,8 +45,9 @@ void AtConsoleEnd(void (*fn)());
 pid_t ForkConsoleChild();
 // Waits until the program `pid` ends (reaping, meanwhile, orphans that
 // came back to this process); false when it cannot be waited for. While the
-// console is ending it does not return.
-bool WaitConsoleChild(pid_t pid, int& status);
+// console is ending it does not return. `meanwhile`, when given, is called
+// soon after the start and then every tenth of a second while the program runs.
+bool WaitConsoleChild(pid_t pid, int& status, const std::function<void()>& meanwhile = {});
 
 // Ends every descendant of the calling process: SIGHUP (with SIGCONT, for
 // stopped ones), up to graceMs for them to end, then SIGKILL until none is

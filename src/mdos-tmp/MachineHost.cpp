@@ -20,6 +20,7 @@
 #include "machine/dos/Dos.h"
 #include "machine/DosError.h"
 #include "machine/Machine.h"
+#include "machine/system/LiveState.h"
 #include "machine/system/Passwords.h"
 #include "machine/system/Security.h"
 #include "mdos-tmp/BatchText.h"
@@ -212,6 +213,7 @@ void TMachineHost::WritePiece(std::string_view text) {
 
 int TMachineHost::ReadKey() {
   unsigned char c = 0;
+  machine::PublishConsoleState();
   keys_.EndOutput(true);
   if (std::string ahead = keys_.TakeTypeAhead(); !ahead.empty()) {
     keys_.PutBack(ahead.substr(1));
@@ -254,6 +256,7 @@ int TMachineHost::ReadKey() {
 
 bool TMachineHost::ReadLine(std::string& line) {
   line.clear();
+  machine::PublishConsoleState();
   keys_.EndOutput(true);
   // Keys typed while output ran come first; the terminal did not show them.
   std::string raw = keys_.TakeTypeAhead();
@@ -546,7 +549,9 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
       n = ::read(errPipe[0], &childErr, sizeof childErr);
     } while (n < 0 && errno == EINTR);
     int status = 0;
-    WaitConsoleChild(pid, status);
+    // Meanwhile the console's processes are published for the machine's
+    // readers (the host may not show them to other users).
+    WaitConsoleChild(pid, status, [] { machine::PublishConsoleState(); });
     if (n == static_cast<ssize_t>(sizeof childErr)) {
       result = childErr == ENOENT ? kRunNotFound : kRunNotExecutable;
     } else if (WIFEXITED(status)) {

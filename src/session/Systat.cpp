@@ -89,9 +89,10 @@ char ActivityChar(std::uint16_t slowCount) {
 }
 
 void UpdateSystat(TSystatState& state, TSystatSource& source, TSystatCanvas& canvas) {
-  source.BeginUpdate();
-  const TSystatPlace place = source.Place();
   const bool changed = state.prevMode != state.mode;
+  // The drive lines' turn (step 5 below) is also when the system is read afresh.
+  source.BeginUpdate(changed || state.slowCount >= 11);
+  const TSystatPlace place = source.Place();
   if (changed) canvas.Put(kListX, kHeaderY, SystatHeader(state.mode), kSystatPalHeader);
 
   if (state.mode == kSystatApplic || state.mode == kSystatAll) {

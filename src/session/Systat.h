@@ -63,8 +63,10 @@ class TSystatSource {
  public:
   virtual ~TSystatSource() = default;
   // Called at the start of every update, so that one update reads one
-  // snapshot of the system data.
-  virtual void BeginUpdate() {}
+  // snapshot of the system data. `refresh` is set on the updates that also
+  // write the drive lines: the system is then read afresh, while the others
+  // may answer from what was read last.
+  virtual void BeginUpdate(bool refresh) { (void)refresh; }
   virtual TSystatPlace Place() = 0;
   virtual std::string ProcessLine(unsigned vc, bool showAll) = 0;
   virtual std::string PrinterCell(unsigned n) = 0;

@@ -8,6 +8,8 @@
 #include "mdos/Security.h"
 #include "mdos/Status.h"
 #include "mdos/SysCalls.h"
+#include "mdos/Text.h"
+#include "machine/system/Sysdat.h"
 #include "session/Systat.h"
 #include "ui/Pause.h"
 #include "ui/StartupSettings.h"
@@ -18,7 +20,9 @@ namespace {
 
 class TMachineSystatSource : public TSystatSource {
  public:
-  void BeginUpdate() override { snap_ = std::make_unique<mdos::TSnapshot>(); }
+  void BeginUpdate(bool refresh) override {
+    snap_ = std::make_unique<mdos::TSnapshot>(machine::S_ReadSysdatLive(refresh));
+  }
   TSystatPlace Place() override {
     const mdos::TOsState& os = mdos::Os();
     const ui::TStartupSettings& s = ui::Startup();
@@ -29,7 +33,7 @@ class TMachineSystatSource : public TSystatSource {
   }
   std::string PrinterCell(unsigned n) override { return mdos::PrinterCell(Snap().Sys(), mdos::Os(), n); }
   std::string AuxCell(unsigned n) override { return mdos::AuxCell(Snap().Sys(), mdos::Os(), n); }
-  std::string OpenFileDrivesText() override { return mdos::OpenFileDrivesText(); }
+  std::string OpenFileDrivesText() override { return mdos::DriveLettersText(Snap().Sys().OpenFileDrives()); }
   std::string LoggedDrivesText() override { return mdos::LoggedDrivesText(); }
   std::uint16_t LoginVector() override { return mdos::Os().LoginVector; }
   std::uint8_t DriveKind(char letter) override { return mdos::DriveKind(letter); }

@@ -11,6 +11,7 @@
 #include "machine/DosError.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
+#include "machine/system/LiveState.h"
 
 namespace machine {
 
@@ -140,6 +141,7 @@ void ReleaseConsole(std::uint8_t vc) {
   std::erase_if(all, [&](TConsoleClaim& c) { return !Alive(c); });
   WriteClaims(all);
   gOwnConsole = -2;
+  WithdrawConsoleState(vc);
 }
 
 bool SetConsoleGlobalPassword(std::uint8_t vc, std::uint16_t passwordWord) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "machine/Cp437.h"
@@ -11,6 +13,7 @@
 #include "machine/dos/DosNames.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
+#include "machine/system/LiveState.h"
 #include "machine/system/Registry.h"
 #include "machine/system/Security.h"
 
@@ -226,22 +229,6 @@ bool SaveSysdatImage(const std::string& hostPath, const TSysdatImage& image) {
 
 namespace {
 
-std::uint8_t StateOf(const THostProcess& hp) {
-  switch (hp.state) {
-    case 'R': return kPsReady;
-    case 'D': return kPsPolling;
-    case 'T':
-    case 't': return kPsSuspended;
-    case 'Z':
-    case 'X': return kPsTerminating;
-    default: break;
-  }
-  std::ifstream w("/proc/" + std::to_string(hp.pid) + "/wchan");
-  std::string wchan;
-  if (w >> wchan && wchan.find("nanosleep") != std::string::npos) return kPsDelay;
-  return kPsSleep;
-}
-
 // Host process names in the system's form: code page 437, upper case, 8 bytes.
 std::string UpperName(const std::string& host) { return DosUpperText(Utf8ToCp437(host)).substr(0, 8); }
 
@@ -250,29 +237,64 @@ struct TLiveImage {
   std::uint16_t ownPd = 0;
 };
 
+// The consoles' processes. A command processor publishes its own console
+// whenever it changes (and it can see its own processes whoever reads), so
+// its publication is taken; a console without one is walked here.
+std::vector<TLiveConsole> LiveConsoles(const std::vector<TConsoleClaim>& claims) {
+  std::vector<TLiveConsole> live;
+  live.reserve(claims.size());
+  for (const TConsoleClaim& claim : claims) {
+    TLiveConsole c;
+    if (!ReadPublishedConsole(claim, c)) c = WalkConsole(claim);
+    live.push_back(std::move(c));
+  }
+  return live;
+}
+
 TLiveImage BuildLiveImage() {
   const TConfig& cfg = Machine().Config();
   TSysdatBuilder b(cfg.sysdatSegment);
-  std::vector<TConsoleClaim> claims = ConsoleClaims();
+  const std::vector<TConsoleClaim> claims = ConsoleClaims();
+  const std::vector<TLiveConsole> live = LiveConsoles(claims);
   std::map<pid_t, std::uint16_t> pds;
   std::map<pid_t, const TConsoleClaim*> claimOf;
+  std::map<pid_t, const TLiveProcess*> known;
   for (const auto& c : claims) claimOf[c.pid] = &c;
+  for (const auto& c : live) {
+    if (c.processor.pid) known[c.processor.pid] = &c.processor;
+    if (c.owner.pid) known[c.owner.pid] = &c.owner;
+  }
 
   std::uint8_t curDrive = static_cast<std::uint8_t>(Dos_GetCurrentDrive() - 'A');
+  std::map<int, std::uint8_t> drives;  // current drive of each console, read once
+  auto consoleDrive = [&](int vc) {
+    auto it = drives.find(vc);
+    if (it == drives.end())
+      it = drives.emplace(vc, static_cast<std::uint8_t>(detail::CurrentDriveOfConsole(vc) - 'A')).first;
+    return it->second;
+  };
   auto addPd = [&](pid_t pid, int vc, std::uint16_t parentPd, bool own) -> std::uint16_t {
     if (auto it = pds.find(pid); it != pds.end()) return it->second;
-    THostProcess hp;
-    bool live = ReadHostProcess(pid, hp);
+    TLiveProcess read;
+    const TLiveProcess* hp = nullptr;
+    // The own process is read as it is now (it is the one running).
+    if (auto kt = known.find(pid); kt != known.end() && pid != ::getpid()) hp = kt->second;
+    else if (ReadLiveProcess(pid, read)) hp = &read;
     TPdSpec s;
     auto ci = claimOf.find(pid);
     const TConsoleClaim* claim = ci == claimOf.end() ? nullptr : ci->second;
-    s.name = claim ? claim->name : (live ? UpperName(hp.name) : "");
+    s.name = claim ? claim->name : (hp ? UpperName(hp->name) : "");
     s.system = claim != nullptr;
-    s.state = live ? StateOf(hp) : kPsTerminating;
+    s.state = hp ? hp->state : kPsTerminating;
     s.vc = static_cast<std::uint8_t>(vc < 0 ? 0 : vc);
     s.parent = parentPd;
-    s.defaultDrive = own ? curDrive : static_cast<std::uint8_t>(detail::CurrentDriveOfConsole(vc) - 'A');
-    s.mode = (live && hp.foreground) ? TPdOfs::ModeForeground : 0;
+    s.defaultDrive = own ? curDrive : consoleDrive(vc);
+    s.mode = (hp && hp->foreground) ? TPdOfs::ModeForeground : 0;
+    // The devices a program of the console prints and talks to: LPT1 and
+    // COM1 of the console's printer map.
+    const TPrintMap map = cfg.PrintMapOf(static_cast<unsigned>(vc < 0 ? 0 : vc));
+    s.listDevice = map.lpt[0];
+    s.auxDevice = map.com[0];
     if (claim) {
       s.memSize = 10240;  // a 640 KB console
       s.globalPassword = claim->globalPassword;
@@ -280,10 +302,7 @@ TLiveImage BuildLiveImage() {
       for (const auto& c : claims)
         if (c.vc == vc) s.globalPassword = c.globalPassword;
     }
-    // Memory: the resident size in one descriptor, at most 992 KB so that
-    // the three digits the status shows stay true.
-    if (live && hp.residentKB > 0)
-      s.memBlocks.push_back(static_cast<std::uint16_t>(std::min<std::uint64_t>(hp.residentKB, 992) * 64));
+    if (hp && hp->residentKB > 0) s.memBlocks.push_back(ResidentParagraphs(hp->residentKB));
     std::uint16_t pd = b.AddPd(s);
     for (char l = 'A'; l <= 'Z'; ++l) {
       const TDriveConfig* d = cfg.Drive(l);
@@ -297,23 +316,26 @@ TLiveImage BuildLiveImage() {
   // The own process first, so that its PD has the same place in every
   // image, then its parent.
   pid_t self = ::getpid();
-  TProcessView me = ViewOfProcess(self);
-  std::uint16_t ownPd = addPd(self, me.vc, 0, true);
-  if (me.parent > 0) b.SetWord(ownPd + TPdOfs::Parent, addPd(me.parent, me.vc, 0, false));
+  const int ownVc = OwnConsole();
+  std::uint16_t ownPd = addPd(self, ownVc, 0, true);
+  if (pid_t parent = ::getppid(); parent > 0) b.SetWord(ownPd + TPdOfs::Parent, addPd(parent, ownVc, 0, false));
   b.SetRunningPd(ownPd);
 
   // Devices in use: printer and port holders, echoes, console state words.
   TDeviceState devices = ReadDeviceState();
 
   // Consoles, each with its owning process.
+  std::uint16_t openDrives = detail::OpenFileDrives();
   for (unsigned vc = 0; vc < cfg.ConsoleCount() && vc < kSysdatMaxConsoles; ++vc) {
     std::uint16_t owner = 0;
-    pid_t tmp = 0;
-    for (const auto& c : claims)
-      if (c.vc == vc) tmp = c.pid;
-    if (tmp) {
+    const TLiveConsole* c = nullptr;
+    for (const auto& l : live)
+      if (l.vc == vc && l.processor.pid) c = &l;
+    if (c) {
+      openDrives |= c->openDrives;
+      pid_t tmp = c->processor.pid;
       std::uint16_t tmpPd = addPd(tmp, static_cast<int>(vc), 0, false);
-      pid_t o = ConsoleOwner(static_cast<std::uint8_t>(vc));
+      pid_t o = c->owner.pid;
       owner = (o && o != tmp) ? addPd(o, static_cast<int>(vc), tmpPd, o == self) : tmpPd;
     } else {
       // No command processor: an idle system process holds the console.
@@ -337,7 +359,7 @@ TLiveImage BuildLiveImage() {
     b.AddPrinter(holderPd(TSinkKind::Printer, i), echoed < 0 ? 255 : static_cast<std::uint8_t>(echoed));
   }
   for (unsigned i = 0; i < cfg.auxPorts && i < kSysdatMaxPrinters; ++i) b.AddAux(holderPd(TSinkKind::Port, i));
-  b.SetOpenFileDrives(detail::OpenFileDrives());
+  b.SetOpenFileDrives(openDrives);
   b.SetSystemDir(DosUpperText(cfg.systemDir));
   if (cfg.security) {
     b.SetSecurityLayout(cfg.securityArea);
@@ -347,6 +369,42 @@ TLiveImage BuildLiveImage() {
       b.SetSecurityEntry(k, e[k].name8, e[k].sec.user, e[k].sec.group, e[k].sec.rights, e[k].sec.password);
   }
   return {b.Image(), ownPd};
+}
+
+// The last live image and what it was built from: the machine, the change
+// time of the machine's state directory (claims, publications and console
+// states are all replaced there by rename) and the own DOS handles. An
+// image is valid only when that change time lay well before its rebuild.
+struct TLiveCache {
+  TSysdatImage image;
+  unsigned generation = ~0u;
+  struct timespec stateTime {};
+  std::uint16_t ownOpen = 0;
+  bool valid = false;
+};
+TLiveCache gLive;
+
+bool StateTime(struct timespec& t) {
+  struct stat st {};
+  if (::stat(detail::StatePath("").c_str(), &st) != 0) return false;
+  t = st.st_mtim;
+  return true;
+}
+
+// A change within this time of the last rebuild may share its change time
+// with a later one, so such an image is not trusted for the next read.
+constexpr long kRacyNs = 50'000'000;
+
+const TSysdatImage& RebuildLive() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  gLive.valid = StateTime(gLive.stateTime);
+  const long long age = (now.tv_sec - gLive.stateTime.tv_sec) * 1'000'000'000LL + (now.tv_nsec - gLive.stateTime.tv_nsec);
+  if (age < kRacyNs) gLive.valid = false;
+  gLive.generation = detail::MachineGeneration();
+  gLive.ownOpen = detail::OpenFileDrives();
+  gLive.image = BuildLiveImage().image;
+  return gLive.image;
 }
 
 // The security area of an image: its offset when a probe matches, else 0.
@@ -399,7 +457,22 @@ TSysdatImage S_ReadSysdat() {
     OverlaySecurity(img);
     return img;
   }
-  return BuildLiveImage().image;
+  return RebuildLive();
+}
+
+const TSysdatImage& S_ReadSysdatLive(bool refresh) {
+  static TSysdatImage fixed;
+  if (!Machine().Config().sysdatImage.empty()) {
+    fixed = S_ReadSysdat();
+    return fixed;
+  }
+  if (refresh || !gLive.valid || gLive.generation != detail::MachineGeneration() ||
+      gLive.ownOpen != detail::OpenFileDrives())
+    return RebuildLive();
+  struct timespec t {};
+  if (!StateTime(t) || t.tv_sec != gLive.stateTime.tv_sec || t.tv_nsec != gLive.stateTime.tv_nsec)
+    return RebuildLive();
+  return gLive.image;
 }
 
 void S_ReadSysdatBytes(std::uint16_t off, std::span<std::uint8_t> out) {

@@ -45,6 +45,12 @@ struct TSysdatImage {
 // image built from the machine's registry of consoles and processes and the
 // host's process table. The security area shows the latest searches.
 TSysdatImage S_ReadSysdat();
+// The live image kept between reads, for callers that read it many times a
+// second. With `refresh` the host is walked afresh; otherwise the last image
+// is answered unless the machine's shared state (claims, published console
+// states, console drives) or the own open files changed since, which costs
+// one stat. A fixed image file is read every time.
+const TSysdatImage& S_ReadSysdatLive(bool refresh);
 // Reads n bytes from SYSDAT:off (cheaper than a whole snapshot when only
 // the security area or the own PD's mode word is wanted).
 void S_ReadSysdatBytes(std::uint16_t off, std::span<std::uint8_t> out);

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "machine/bench/LiveMachine.h"
 #include "machine/system/Sysdat.h"
 #include "machine/TestMachine.h"
 #include "mdos/OsState.h"
@@ -74,6 +75,30 @@ void BM_SystatUpdateProcessesLive(benchmark::State& state) {
   Run(state, session::kSystatApplic);
 }
 BENCHMARK(BM_SystatUpdateProcessesLive);
+
+// Over a machine with 64 processes on eight consoles: an update between the
+// refreshes (the last system data answers) and a refresh (the host walked).
+void RunLive(benchmark::State& state, bool refresh) {
+  static machine::bench::TLiveMachine busy;
+  Place();
+  ui::Startup().lastVC = 7;
+  session::TSystatState s;
+  s.mode = session::kSystatAll;
+  session::TSystatCanvas canvas;
+  session::TSystatSource& src = session::MachineSystatSource();
+  session::UpdateSystat(s, src, canvas);
+  for (auto _ : state) {
+    s.slowCount = refresh ? 11 : 0;
+    canvas.ResetCount();
+    session::UpdateSystat(s, src, canvas);
+    benchmark::DoNotOptimize(canvas.Written());
+  }
+  state.counters["processes"] = busy.Processes();
+}
+void BM_SystatUpdateLiveUnchanged(benchmark::State& state) { RunLive(state, false); }
+BENCHMARK(BM_SystatUpdateLiveUnchanged)->Unit(benchmark::kMicrosecond);
+void BM_SystatUpdateLiveRefresh(benchmark::State& state) { RunLive(state, true); }
+BENCHMARK(BM_SystatUpdateLiveRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -24,6 +24,7 @@ class TFakeSystatSource : public TSystatSource {
 
   // What happened.
   int updates = 0;
+  int refreshes = 0;  // updates that asked for the system afresh
   int openFileReads = 0;
   int loggedReads = 0;
   std::vector<bool> showAllSeen;
@@ -35,7 +36,10 @@ class TFakeSystatSource : public TSystatSource {
   std::vector<unsigned> pauses;
   int discards = 0;
 
-  void BeginUpdate() override { ++updates; }
+  void BeginUpdate(bool refresh) override {
+    ++updates;
+    if (refresh) ++refreshes;
+  }
   TSystatPlace Place() override { return place; }
   std::string ProcessLine(unsigned vc, bool showAll) override {
     showAllSeen.push_back(showAll);

@@ -116,13 +116,18 @@ TEST(SystatUpdate, SameModeWritesOnlyTheListAndTheIndicator) {
 TEST(SystatUpdate, DriveLinesAfterAChangeAndEveryTwelfthUpdate) {
   TUpdateFixture f;
   std::vector<int> refreshed;
+  std::vector<int> askedAfresh;  // updates that read the system afresh
   for (int i = 1; i <= 40; ++i) {
     const int before = f.src.loggedReads;
+    const int refreshesBefore = f.src.refreshes;
     if (i == 30) f.state.mode = kSystatAll;  // a mode change refreshes at once
     f.Update();
     if (f.src.loggedReads != before) refreshed.push_back(i);
+    if (f.src.refreshes != refreshesBefore) askedAfresh.push_back(i);
   }
   EXPECT_EQ(refreshed, (std::vector<int>{1, 13, 25, 30}));
+  EXPECT_EQ(askedAfresh, refreshed) << "the system is read afresh exactly when the drive lines are written";
+  EXPECT_EQ(f.src.updates, 40);
   EXPECT_EQ(f.src.openFileReads, 4);
 }
 
