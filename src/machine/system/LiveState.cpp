@@ -221,8 +221,11 @@ bool ScanFds(pid_t pid, std::span<const TDriveRoot> roots, std::uint16_t& mask, 
   if (dfd < 0) return errno == ENOENT;  // gone is not hidden
   alignas(8) char buf[4096];
   char target[PATH_MAX];
+  bool read = true;
   for (;;) {
     long n = ::syscall(SYS_getdents64, dfd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read = errno == ENOENT;  // gone while listed
     if (n <= 0) break;
     for (long off = 0; off < n;) {
       const auto* e = reinterpret_cast<const TDirent64*>(buf + off);
@@ -249,7 +252,7 @@ bool ScanFds(pid_t pid, std::span<const TDriveRoot> roots, std::uint16_t& mask, 
     if (n + 512 < static_cast<long>(sizeof buf)) break;
   }
   ::close(dfd);
-  return true;
+  return read;
 }
 
 std::string Wchan(pid_t pid) {

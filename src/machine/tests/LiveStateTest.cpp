@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -118,6 +119,18 @@ TEST(LiveState, APublishedConsoleReadsBackAndDamageIsRefused) {
   for (const std::string& b : bad) EXPECT_FALSE(ParseLiveConsole(b, back)) << b;
 }
 
+// The fd links of a process, for failure messages.
+std::string FdsOf(pid_t pid) {
+  std::string out;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  for (int fd = 0; fd < 16; ++fd) {
+    char target[512];
+    ssize_t n = ::readlink((dir + "/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n > 0) out += std::to_string(fd) + "=" + std::string(target, static_cast<std::size_t>(n)) + " ";
+  }
+  return out;
+}
+
 // A console held by this test process, with a program that holds a file of
 // C: open while it sleeps.
 class LiveConsole : public ::testing::Test {
@@ -178,7 +191,8 @@ TEST_F(LiveConsole, AProgramsOpenFileAndDelayShowAndGoWithIt) {
   EXPECT_EQ(c.owner.pid, child);
   EXPECT_EQ(c.owner.name, "sleep");
   EXPECT_EQ(c.owner.state, kPsDelay);
-  EXPECT_NE(c.openDrives & 0x0004, 0) << "C: holds the program's open file";
+  EXPECT_NE(c.openDrives & 0x0004, 0) << "C: holds the program's open file; its files: " << FdsOf(child)
+                                      << " complete=" << c.complete;
 
   // The system data: the open-file vector and the console's owner with the
   // devices of its printer map.
