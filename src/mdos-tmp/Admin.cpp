@@ -80,6 +80,24 @@ bool AddLoginPool(const std::string& dir, unsigned stations, std::string& error)
     error = "cannot write " + file;
     return false;
   }
+  // Each login makes its own private directory in the temporary
+  // directory: everybody may create one there, nobody may list it.
+  machine::TConfigError openErr;
+  std::string temp;
+  if (!machine::OpenMachine(dir, openErr) || machine::Dos_HostPath(cfg.login.tempDir, temp) != 0) {
+    error = "the machine's temporary directory " + cfg.login.tempDir + " lies on no drive";
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(temp, ec);
+  fs::permissions(temp,
+                  fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec | fs::perms::others_write |
+                      fs::perms::others_exec | fs::perms::sticky_bit,
+                  ec);
+  if (ec) {
+    error = "cannot make " + temp + " a directory every login can use: " + ec.message();
+    return false;
+  }
   return true;
 }
 

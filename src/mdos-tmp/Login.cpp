@@ -16,6 +16,7 @@
 
 #include "machine/Machine.h"
 #include "machine/dos/Dos.h"
+#include "machine/dos/DosNames.h"
 #include "machine/system/Logins.h"
 #include "machine/system/Queue.h"
 #include "machine/system/Registry.h"
@@ -75,7 +76,16 @@ std::string UserTempDir(const std::string& login, std::string& why) {
     }
     ::chmod(hostBase.c_str(), 01733);
   }
-  std::string host = hostBase + "/" + login;
+  // Named by the login where that is a DOS name (no alias is needed, so
+  // nobody has to list the directory), else by the user's number.
+  std::string name;
+  for (char ch : login) name += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  if (!machine::IsDos83(machine::DosUpperText(name)) || name.find('.') != std::string::npos) {
+    char uid[16];
+    std::snprintf(uid, sizeof uid, "%08x", static_cast<unsigned>(::getuid()));
+    name = uid;
+  }
+  std::string host = hostBase + "/" + name;
   if (::mkdir(host.c_str(), 0700) != 0 && errno != EEXIST) {
     why = "cannot make " + host + ": " + std::strerror(errno);
     return {};
@@ -85,12 +95,15 @@ std::string UserTempDir(const std::string& login, std::string& why) {
     why = host + " is not a private directory of this user";
     return {};
   }
+  // The temporary directory cannot be listed, so its entry's DOS name is
+  // made here: the name is one already.
   std::string dos;
-  if (!machine::Dos_DosPathOfHost(host, dos)) {
-    why = host + " has no DOS name";
+  if (!machine::Dos_DosPathOfHost(hostBase, dos)) {
+    why = hostBase + " has no DOS name";
     return {};
   }
-  return dos;
+  if (!dos.empty() && dos.back() != '\\') dos += '\\';
+  return dos + machine::DosUpperText(name);
 }
 
 std::uint8_t gStation = 0;
