@@ -57,6 +57,18 @@ wait_for() {
   return 1
 }
 
+# Several terminals in one session: window WINDOW of session t.
+win() { tmux -L "$sock" capture-pane -p -t "t:$1"; }
+# win_shows WINDOW TEXT [SECONDS]: up to SECONDS (default 60) until the
+# window shows TEXT.
+win_shows() {
+  for _ in $(seq $((${3:-60} * 10))); do
+    win "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_prompt: up to 10 s until the pane's last line with text is the bare
 # prompt, so that the program before it has ended and no longer takes keys.
 wait_prompt() {

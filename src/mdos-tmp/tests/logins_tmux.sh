@@ -27,14 +27,6 @@ wait_count() {  # WHAT COUNT SECONDS
   return 1
 }
 login_cmd() { echo "env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP TERM=xterm-256color '$mdos' --machine '$m' --login; sleep 600"; }
-win() { tmux -L "$sock" capture-pane -p -t "t:$1"; }
-win_shows() {  # WINDOW TEXT: up to 60 s
-  for _ in $(seq 600); do
-    win "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # The first login alone, then 62 at once, then the last.
 tmux -L "$sock" -f /dev/null new-session -d -s t -n w1 -x 80 -y 25 "$(login_cmd)"

@@ -49,14 +49,6 @@ chmod 1733 "$m/c/temp"
 
 as() { local u=$1; shift; runuser -u "$u" -- env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP "$@"; }
 login_cmd() { echo "runuser -u $1 -- env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP TERM=xterm-256color '$mdos' --machine '$m' --login; sleep 600"; }
-win() { tmux -L "$sock" capture-pane -p -t "t:$1"; }
-win_shows() {  # WINDOW TEXT: up to 30 s
-  for _ in $(seq 300); do
-    win "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 show() { "$mdos" --machine "$m" --show; }
 
 tmux -L "$sock" -f /dev/null new-session -d -s t -n a -x 80 -y 25 "$(login_cmd "$ua")"
