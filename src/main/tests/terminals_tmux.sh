@@ -156,6 +156,10 @@ start vt100 C " "
 wait_for "C>" > /dev/null
 keys "ECHO before the menu" Enter
 wait_for "before the menu" > /dev/null
+# TYPE of a file with frames and a letter outside ASCII, through the DOS output.
+printf '\xC9\xCD\xCD\xBB gr\x81n\r\n' > "$work/m/c/box.txt"
+keys 'TYPE C:\BOX.TXT' Enter
+check "vt100: TYPE shows frames through the line-drawing set and the nearest ASCII" wait_for "┌──┐ grun"
 keys 'C:\MENU.BAT' Enter
 wait_for "WORKDIR: Show the files" > /dev/null
 keys C
@@ -178,6 +182,7 @@ check "vt100: a key brings the menu back" back_with_a_key
 keys Escape 0
 check "vt100: Esc 0 runs the chosen command file through the hand-over" wait_for "Current date is"
 check "vt100: the DOS screen before the hand-over is still there" eval 'shown | grep -qF "before the menu"'
+check "vt100: no byte above 7Fh from the prompt, TYPE, ECHO, the menu and the hand-over" eval '! has_high'
 tmux -L "$sock" kill-server 2> /dev/null
 
 echo "$((checks - failures)) passed, $failures failed"
