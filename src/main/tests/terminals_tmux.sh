@@ -6,37 +6,18 @@
 # finds a directory, and on a VT100 (no function keys, no Alt, no alternate
 # screen) Esc 5 shows the DOS screen and Esc 0 runs the chosen command file.
 set -uo pipefail
-build=${ZELK_BUILD:?}
-mdos=$build/src/mdos-tmp/mdos
+source "${ZELK_SOURCE:?}/scripts/e2e.sh"
 zelk2=${ZELK2_EXE:-$build/src/main/zelk2}
-demo=${ZELK_SOURCE:?}/demo
-command -v tmux > /dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
+demo=$ZELK_SOURCE/demo
 command -v perl > /dev/null || { echo "FAIL: perl is missing"; exit 1; }
 [ -x "$mdos" ] && [ -x "$zelk2" ] || { echo "FAIL: mdos or zelk2 is not built"; exit 1; }
-work=$(mktemp -d)
-sock=zelk-terminals-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+e2e_init terminals
 
 "$mdos" --create "$work/m" --from "$demo" > /dev/null
 mkdir -p "$work/m/c/osutils" "$work/m/c/temp"
 ln -s "$zelk2" "$work/m/c/osutils/zelk2"
 sed -i 's/^enabled = true/enabled = false/' "$work/m/machine.toml"
 grep -q '^colour = true' "$work/m/machine.toml" || { echo "FAIL: the demo machine is not set to colour"; exit 1; }
-
-failures=0
-checks=0
-check() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-    shown | sed 's/^/     | /'
-  fi
-}
 
 # The pane as text, with the line-drawing set (between SO and SI in the
 # captured attributes) turned back into the characters it shows.
@@ -184,6 +165,4 @@ check "vt100: Esc 0 runs the chosen command file through the hand-over" wait_for
 check "vt100: the DOS screen before the hand-over is still there" eval 'shown | grep -qF "before the menu"'
 check "vt100: no byte above 7Fh from the prompt, TYPE, ECHO, the menu and the hand-over" eval '! has_high'
 tmux -L "$sock" kill-server 2> /dev/null
-
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+e2e_summary
