@@ -62,7 +62,7 @@ TTermCaps TTermCaps::Of(const machine::TTermProfile& profile, bool monochrome) {
   caps.hpa = profile.hpa;
   caps.vpa = profile.vpa;
   caps.noLastCell = profile.found && profile.rmam.empty() && !profile.xenl;
-  caps.cursorShape = !profile.setCursorShape.empty();
+  caps.cursorShape = !profile.cursorBlock.empty() && !profile.cursorUnderline.empty();
   if (profile.found) {
     // Only what terminfo names: a terminal without them keeps its cursor shown.
     caps.hideCursor = profile.civis;
@@ -458,7 +458,7 @@ void TScreenEncoder::EncodeCursor(std::string& out) {
   }
   if (state_.cy != wantY_ || !state_.xKnown || state_.cx != wantX_) Move(state_, wantX_, wantY_, out);
   if (caps_.cursorShape && shownShape_ != static_cast<int>(wantInsert_)) {
-    out += wantInsert_ ? "\x1b[1 q" : "\x1b[3 q";  // blinking block / blinking underline
+    out += wantInsert_ ? caps_.term.cursorBlock : caps_.term.cursorUnderline;
     shownShape_ = static_cast<int>(wantInsert_);
   }
   if (shownVisible_ != 1) out += caps_.showCursor;

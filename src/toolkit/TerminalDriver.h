@@ -37,7 +37,7 @@ struct TTermCaps {
   bool bce = false;         // erasing fills with the current background
   bool monochrome = false;  // bold, underline and reverse instead of colours
   bool noLastCell = false;  // writing the bottom-right cell would scroll
-  bool cursorShape = false; // CSI n SP q sets the cursor shape
+  bool cursorShape = false; // the terminal sets the cursor shape (term.cursorBlock / cursorUnderline)
   bool hpa = true, vpa = true;  // CSI n G and CSI n d move to a column and a row
   std::string showCursor = "\x1b[?25h";
   std::string hideCursor = "\x1b[?25l";

@@ -246,6 +246,8 @@ TTermProfile LoadTermProfile(const char* term, const std::string& codeset) {
     p.vpa = Cap("vpa") == "\x1b[%i%p1%dd";
     p.setCursorShape = Cap("Ss");
     p.resetCursorShape = Cap("Se");
+    p.cursorBlock = CapWith(p.setCursorShape, 1);
+    p.cursorUnderline = CapWith(p.setCursorShape, 3);
     p.rep = !Cap("rep").empty();
     p.bce = Flag("bce");
     p.xenl = Flag("xenl");

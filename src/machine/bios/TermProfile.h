@@ -60,6 +60,8 @@ struct TTermProfile {
   std::string smam = "\x1b[?7h", rmam = "\x1b[?7l";
   std::string clear = "\x1b[H\x1b[2J";
   std::string setCursorShape, resetCursorShape;
+  // Ss with its shapes: the blinking block (insert) and the blinking underline.
+  std::string cursorBlock, cursorUnderline;
   bool cup = true, hpa = true, vpa = true, rep = true, bce = true, xenl = true;
   bool mouse = true;       // xterm mouse reporting (and bracketed paste)
   bool meta = true;        // the terminal has an Alt (meta) key

@@ -86,6 +86,9 @@ TEST(TermProfile, WhatEachTerminalGets) {
   EXPECT_EQ(xterm.fg[4], "\x1b[31m");  // PC red is ANSI red
   EXPECT_EQ(xterm.bg[9], "\x1b[104m");
   EXPECT_EQ(xterm.sgrFg[14], "93");
+  EXPECT_EQ(xterm.cursorBlock, "\x1b[1 q");  // from Ss
+  EXPECT_EQ(xterm.cursorUnderline, "\x1b[3 q");
+  EXPECT_EQ(LoadTermProfile("vt100", kAscii).cursorBlock, "") << "no Ss: the cursor keeps its shape";
   const TTermProfile linux = LoadTermProfile("linux", "UTF-8");
   EXPECT_EQ(linux.fg[14], "\x1b[33m") << "8 colours: bright is bold of the dark one";
   EXPECT_FALSE(linux.brightBackground);
