@@ -21,8 +21,9 @@ class TCalcHost {
   // count. False when the file cannot be opened.
   virtual bool ReadFileAt(std::string_view dosPath, std::size_t offset, std::span<std::uint8_t> out,
                           std::size_t& got) = 0;
-  // Writes bytes at the start of a file without truncating it, creating it
-  // when it does not exist. False when neither works.
+  // Writes bytes at the start of a file, keeping its bytes beyond them,
+  // creating it when it does not exist; whole or not at all (the old
+  // content stays when the write fails). False when it failed.
   virtual bool WriteFileStart(std::string_view dosPath, std::span<const std::uint8_t> bytes) = 0;
   // Sounds the bell (BEL on the standard output).
   virtual void Bell() = 0;

@@ -26,14 +26,7 @@ bool TMachineCalcHost::ReadFileAt(std::string_view dosPath, std::size_t offset, 
 }
 
 bool TMachineCalcHost::WriteFileStart(std::string_view dosPath, std::span<const std::uint8_t> bytes) {
-  std::uint16_t handle = 0;
-  if (machine::Dos_Open(dosPath, machine::kOpenWrite, handle) != 0 &&
-      machine::Dos_Create(dosPath, 0, handle) != 0)
-    return false;
-  std::size_t written = 0;
-  bool ok = machine::Dos_Write(handle, bytes, written) == 0 && written == bytes.size();
-  ok = machine::Dos_Close(handle) == 0 && ok;
-  return ok;
+  return machine::Dos_ReplaceFile(dosPath, bytes, true) == 0;
 }
 
 void TMachineCalcHost::Bell() { machine::DosWriteStdout("\a"); }

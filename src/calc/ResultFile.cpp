@@ -1,5 +1,6 @@
 #include "calc/ResultFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -89,6 +90,13 @@ TResultFileBytes BuildResultFile(TExtended x) {
   return b;
 }
 
+bool ResultFileWhole(std::span<const std::uint8_t, kResultFileSize> bytes) {
+  TExtendedBytes raw{};
+  std::copy(bytes.begin() + kResultTextSize, bytes.end(), raw.begin());
+  const TResultFileBytes expected = BuildResultFile(DecodeExtended(raw));
+  return std::equal(bytes.begin(), bytes.begin() + kResultTextSize, expected.begin());
+}
+
 void WriteLastResult(TExtended x, const TCalcSettings& settings, TCalcHost& host) {
   if (settings.ResultFileOff()) return;
   const TResultFileBytes bytes = BuildResultFile(x);
@@ -103,14 +111,16 @@ TExtended ReadLastResult(const TCalcSettings& settings, TCalcHost& host, TCalcEr
     return 0;
   }
   const std::string path = ResultFilePath(settings);
-  TExtendedBytes raw{};
+  TResultFileBytes whole{};
   std::size_t got = 0;
-  if (!host.ReadFileAt(path, kResultTextSize, raw, got)) {
+  if (!host.ReadFileAt(path, 0, whole, got)) {
     errors.Math(path);
     return 0;
   }
-  const TExtended v = got >= raw.size() ? DecodeExtended(raw) : TExtended{0};
-  if (got < raw.size() || !std::isfinite(v)) {
+  TExtendedBytes raw{};
+  std::copy(whole.begin() + kResultTextSize, whole.end(), raw.begin());
+  const TExtended v = got >= whole.size() ? DecodeExtended(raw) : TExtended{0};
+  if (got < whole.size() || !std::isfinite(v) || !ResultFileWhole(whole)) {
     errors.Math(kResultFileName);
     return 0;
   }

@@ -36,14 +36,18 @@ std::string ResultFilePath(const TCalcSettings& settings);
 
 // The 62 bytes written for a value.
 TResultFileBytes BuildResultFile(TExtended x);
+// Whether 62 bytes of a result file are whole: the title, the text of the
+// value its 10 value bytes hold, the end-of-text mark.
+bool ResultFileWhole(std::span<const std::uint8_t, kResultFileSize> bytes);
 
 // Writes the result file unless ResultDir is "OFF". Failures are silent. An
 // existing longer file keeps its bytes beyond the 62 written.
 void WriteLastResult(TExtended x, const TCalcSettings& settings, TCalcHost& host);
 
 // The value of "$": the 10 bytes at offset 52 of the result file, read at
-// most once per evaluation (the cache). A disabled, missing or short file
-// (or bytes that are no finite number) is a math error, value 0.
+// most once per evaluation (the cache). A disabled, missing or short file,
+// bytes that are no finite number, or a file whose value bytes disagree with
+// its text (a torn write of another program) is a math error, value 0.
 struct TLastResultCache {
   TExtended value = 0;
   bool valid = false;

@@ -46,11 +46,9 @@ unsigned ScreenRows() {
 void WriteRestoreDirBatch() {
   const auto& s = ui::Startup();
   std::string text = RestoreDirBatchText(CurrentDirectory());
-  std::uint16_t handle = 0;
-  if (machine::Dos_Create(RestoreDirBatchPathOf(s.tempDir, s.consoleId), 0, handle) != 0) return;
-  std::size_t written = 0;
-  machine::Dos_Write(handle, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), written);
-  machine::Dos_Close(handle);
+  // Replaced whole: the menu batch never runs half a batch.
+  machine::Dos_ReplaceFile(RestoreDirBatchPathOf(s.tempDir, s.consoleId),
+                           std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 int PrepareStartup(const std::vector<std::string>& args) {
@@ -75,6 +73,10 @@ int PrepareStartup(const std::vector<std::string>& args) {
     machine::DosWriteStdout(EnvironmentErrorText());
     return 2;
   }
+  // A replacement cut short by a crash leaves its temporary file behind.
+  machine::Dos_RemoveLeftovers(s.tempDir);
+  if (!calc::CalcSettings().ResultFileOff() && !calc::CalcSettings().ResultDir.empty())
+    machine::Dos_RemoveLeftovers(calc::CalcSettings().ResultDir.view());
   if (s.writeRestoreDir) WriteRestoreDirBatch();
   s.firstVC = mdos::Os().StationFirstVC;
   s.lastVC = static_cast<std::uint8_t>(std::min<unsigned>(mdos::Os().StationLastVC, s.firstVC + 7u));

@@ -87,6 +87,7 @@ std::uint16_t TListFile::Probe(std::string_view name) {
 std::uint16_t TListFile::Create(std::string_view name, bool exists) {
   std::uint16_t code = exists ? machine::Dos_Create(name, 0, handle_) : machine::Dos_CreatePrivate(name, handle_);
   open_ = code == 0;
+  committed_ = 0;
   return code;
 }
 
@@ -104,15 +105,10 @@ std::uint16_t TListFile::OpenAppend(std::string_view name) {
   std::array<std::uint8_t, kListTailBytes> tail{};
   std::size_t got = 0;
   if ((code = machine::Dos_Read(handle_, tail, got)) != 0) return code;
-  std::uint64_t at = AppendPosition(std::span<const std::uint8_t>(tail.data(), got), tailStart);
-  if ((code = machine::Dos_Seek(handle_, static_cast<std::int64_t>(at), machine::kSeekSet, pos)) != 0) return code;
-  if (at < size) {
-    // Cut the old marker and whatever followed it, so the new names follow
-    // the old text directly.
-    std::size_t written = 0;
-    code = machine::Dos_Write(handle_, {}, written);
-  }
-  return code;
+  // The new names go over the old marker; until a pass is complete the file
+  // keeps it (and whatever followed it).
+  committed_ = AppendPosition(std::span<const std::uint8_t>(tail.data(), got), tailStart);
+  return machine::Dos_Seek(handle_, static_cast<std::int64_t>(committed_), machine::kSeekSet, pos);
 }
 
 std::uint16_t TListFile::Write(std::string_view bytes) {
@@ -130,11 +126,49 @@ std::uint16_t TListFile::WriteLine(std::string_view text) {
   return Write(line);
 }
 
-std::uint16_t TListFile::Commit() { return open_ ? mdos::CommitFile(handle_) : 6; }
+std::uint16_t TListFile::EndAtCommitted() {
+  std::uint64_t pos = 0;
+  std::uint16_t code = machine::Dos_Seek(handle_, static_cast<std::int64_t>(committed_), machine::kSeekSet, pos);
+  if (code == 0) code = Write(std::string_view(&kListEndMarker, 1));
+  std::size_t none = 0;
+  if (code == 0) code = machine::Dos_Write(handle_, {}, none);  // cut what follows the marker
+  return code;
+}
+
+std::uint16_t TListFile::Commit() {
+  if (!open_) return 6;
+  std::uint64_t end = 0;
+  std::uint16_t code = machine::Dos_Seek(handle_, 0, machine::kSeekCur, end);
+  if (code == 0) code = Write(std::string_view(&kListEndMarker, 1));
+  std::size_t none = 0;
+  if (code == 0) code = machine::Dos_Write(handle_, {}, none);
+  if (code == 0) code = mdos::CommitFile(handle_);
+  if (code != 0) return code;
+  committed_ = end;
+  std::uint64_t pos = 0;
+  return machine::Dos_Seek(handle_, static_cast<std::int64_t>(committed_), machine::kSeekSet, pos);
+}
+
+void TListFile::CutBack() {
+  if (!open_) return;
+  // First cut right behind the marker's place, so that the marker itself
+  // needs no room on a full disk, then put it there.
+  std::uint64_t pos = 0;
+  std::size_t none = 0;
+  if (machine::Dos_Seek(handle_, static_cast<std::int64_t>(committed_ + 1), machine::kSeekSet, pos) == 0) {
+    std::uint64_t size = 0;
+    machine::Dos_Seek(handle_, 0, machine::kSeekEnd, size);
+    if (size > committed_ + 1 &&
+        machine::Dos_Seek(handle_, static_cast<std::int64_t>(committed_ + 1), machine::kSeekSet, pos) == 0)
+      machine::Dos_Write(handle_, {}, none);
+  }
+  EndAtCommitted();
+  mdos::CommitFile(handle_);
+}
 
 std::uint16_t TListFile::Finish() {
   if (!open_) return 6;
-  std::uint16_t code = Write(std::string_view(&kListEndMarker, 1));
+  std::uint16_t code = EndAtCommitted();
   std::uint16_t closed = machine::Dos_Close(handle_);
   open_ = false;
   return code != 0 ? code : closed;
@@ -205,6 +239,7 @@ void MakeListFile() {
     std::uint16_t code = r.error != 0 ? r.error : file.Commit();
     mdos::P_Delay(10);
     ui::ClosePleaseWait(wait);
+    if (code != 0) file.CutBack();  // no half pass stays in the file
     if (ShowListFileError(code)) {
       failed = true;
     } else if (r.cut) {

@@ -61,15 +61,23 @@ class TListFile {
   // Opens an existing file for writing after its text, over an old marker.
   std::uint16_t OpenAppend(std::string_view name);
   std::uint16_t WriteLine(std::string_view text);
+  // Ends a pass: the end marker after its lines, then flushed to disk; the
+  // next pass writes over that marker.
   std::uint16_t Commit();
+  // After a pass whose writing failed: the file is cut back to the last
+  // complete pass (or what it held before) and its end marker.
+  void CutBack();
   // Writes the end marker and closes the file.
   std::uint16_t Finish();
   bool IsOpen() const { return open_; }
 
  private:
   std::uint16_t Write(std::string_view bytes);
+  // Puts the end marker at `committed_` and cuts what follows.
+  std::uint16_t EndAtCommitted();
   std::uint16_t handle_ = 0;
   bool open_ = false;
+  std::uint64_t committed_ = 0;  // where the text of the complete passes ends
 };
 
 // The "generate @Filelist" command: asks for the list file, then runs tag

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "calc/CalcHost.h"
 #include "calc/CalcSettings.h"
 #include "calc/ResultFile.h"
+#include "machine/dos/Dos.h"
 #include "machine/TestMachine.h"
 
 namespace calc {
@@ -67,6 +69,75 @@ TEST(MachineHost, ResultFileThroughTheDrives) {
   ASSERT_EQ(kept.size(), 80u);
   EXPECT_EQ(kept.substr(62), std::string(18, 'z'));
   EXPECT_EQ(EvaluateLine("$*10", s, host).str(), "20");
+}
+
+// A disk that fills up after n more bytes, for every n: the result file
+// holds the old value or the new one, whole, and "$" gives one of them.
+TEST(MachineHost, AFullDiskLeavesTheOldResultOrTheNewOneNeverAMixture) {
+  machine::TTestMachine m;
+  TCalcSettings s;
+  s.ResultDir = "C:\\";
+  TCalcHost& host = MachineCalcHost();
+  const std::string hostPath = m.Drive('C') + "/calc.$$$";
+  const std::string tail = "-KEPT-BEYOND-THE-VALUE";
+  const TResultFileBytes six = BuildResultFile(6), seven = BuildResultFile(7);
+  const std::string oldFile = std::string(six.begin(), six.end()) + tail;
+  const std::string newFile = std::string(seven.begin(), seven.end()) + tail;
+  bool sawOld = false, sawNew = false;
+  for (std::int64_t n = 0; n <= static_cast<std::int64_t>(newFile.size()); ++n) {
+    ASSERT_TRUE(m.WriteFile('C', "calc.$$$", oldFile));
+    machine::Dos_SetDiskFullAfter(n);
+    WriteLastResult(7, s, host);
+    machine::Dos_SetDiskFullAfter(-1);
+    const std::string after = ReadHostFile(hostPath);
+    EXPECT_TRUE(after == oldFile || after == newFile) << "full after " << n << " bytes";
+    sawOld = sawOld || after == oldFile;
+    sawNew = sawNew || after == newFile;
+    TCalcErrors e;
+    TLastResultCache cache;
+    const TExtended v = ReadLastResult(s, host, e, cache);
+    EXPECT_FALSE(e.Any()) << n;
+    EXPECT_TRUE(v == 6 || v == 7) << n;
+    // Nothing is left beside it, for the host or for DOS.
+    std::size_t names = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m.Drive('C'))) names += entry.is_regular_file();
+    EXPECT_EQ(names, 1u) << n;
+  }
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
+}
+
+// A file torn by some other writer (the first k bytes of the new value,
+// the rest of the old) is refused with the result file's error, never read
+// as a value.
+TEST(MachineHost, ATornResultFileIsRefused) {
+  machine::TTestMachine m;
+  TCalcSettings s;
+  s.ResultDir = "C:\\";
+  TCalcHost& host = MachineCalcHost();
+  const TResultFileBytes six = BuildResultFile(6), seven = BuildResultFile(1.0L / 3);
+  for (std::size_t k = 0; k <= six.size(); ++k) {
+    std::string torn(seven.begin(), seven.begin() + static_cast<long>(k));
+    torn.append(six.begin() + static_cast<long>(k), six.end());
+    ASSERT_TRUE(m.WriteFile('C', "calc.$$$", torn));
+    TCalcErrors e;
+    TLastResultCache cache;
+    const TExtended v = ReadLastResult(s, host, e, cache);
+    if (torn == std::string(six.begin(), six.end())) {
+      EXPECT_EQ(v, 6) << k;
+    } else if (torn == std::string(seven.begin(), seven.end())) {
+      EXPECT_EQ(v, 1.0L / 3) << k;
+    } else {
+      EXPECT_TRUE(e.HasMath()) << k;
+      EXPECT_EQ(e.Text().str(), " CALC.$$$") << k;
+    }
+  }
+  // A short file is refused the same way.
+  ASSERT_TRUE(m.WriteFile('C', "calc.$$$", std::string(six.begin(), six.begin() + 61)));
+  TCalcErrors e;
+  TLastResultCache cache;
+  ReadLastResult(s, host, e, cache);
+  EXPECT_EQ(e.Text().str(), " CALC.$$$");
 }
 
 TEST(MachineHost, ReadOnlyResultFileIsLeftAsItIs) {

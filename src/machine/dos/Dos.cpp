@@ -18,6 +18,7 @@
 #include "machine/DosError.h"
 #include "machine/dos/DosNames.h"
 #include "machine/dos/HostDir.h"
+#include "machine/dos/HostReplace.h"
 #include "machine/Internal.h"
 #include "machine/Machine.h"
 #include "machine/system/Passwords.h"
@@ -978,14 +979,42 @@ std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data
     if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return ErrnoToDos(errno);
     return kErrNone;
   }
-  while (written < data.size()) {
-    ssize_t n = ::write(h->fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 ? kErrDiskFull : ErrnoToDos(errno);
-    written += static_cast<std::size_t>(n);
-  }
+  if (HostWriteAll(h->fd, data, written) < 0) return ErrnoToDos(errno);
   return kErrNone;
 }
+
+std::uint16_t Dos_ReplaceFile(std::string_view path, std::span<const std::uint8_t> bytes, bool keepTail) {
+  TDosTarget t;
+  std::string host;
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  if (DeviceOfPath(t.full)) return kErrAccessDenied;
+  bool exists = false, isDir = false;
+  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
+  if (t.full.size() <= 3 || (exists && isDir)) return kErrAccessDenied;
+  if (exists) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kErrAccessDenied;
+    if (std::uint16_t rc = CheckAccess(host, t, keepTail ? kDenyRead | kDenyWrite : kDenyWrite)) return rc;
+  } else if (std::uint16_t rc = CheckRights(ParentOf(host), kDenyWrite)) {
+    return rc;
+  }
+  bool made = false;
+  int e = ReplaceHostFile(host, bytes, keepTail, made);
+  ForgetHostDir(ParentOf(host));
+  if (e) return ErrnoToDos(e, kErrPathNotFound);
+  if (made) StampNewFile(host);
+  return kErrNone;
+}
+
+void Dos_RemoveLeftovers(std::string_view dirPath) {
+  std::string host;
+  bool exists = false, isDir = false;
+  TDosTarget t;
+  if (Expand(dirPath, t) || ResolveTarget(t, host, exists, isDir) || !exists || !isDir) return;
+  RemoveReplaceLeftovers(host);
+}
+
+void Dos_SetDiskFullAfter(std::int64_t bytes) { SetDiskFullBudget(bytes); }
 
 std::uint16_t Dos_Seek(std::uint16_t handle, std::int64_t offset, std::uint8_t whence, std::uint64_t& pos) {
   pos = 0;

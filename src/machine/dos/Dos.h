@@ -83,6 +83,22 @@ std::uint16_t Dos_CreatePrivate(std::string_view path, std::uint16_t& handle);
 std::uint16_t Dos_Append(std::string_view path, std::uint16_t& handle);
 std::uint16_t Dos_Read(std::uint16_t handle, std::span<std::uint8_t> buf, std::size_t& got);
 std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data, std::size_t& written);
+// Replaces a file's content whole or not at all: the new bytes (with
+// keepTail, followed by the old file's bytes beyond them) go to a temporary
+// file in the same directory that no DOS listing shows, are flushed to disk
+// and renamed over the old file, which keeps its host owner and mode and its
+// security (owner, rights, password) where the host allows. A file in a
+// directory this user may not write is written in place and read back. A
+// missing file is made. A DOS code; on failure the old content is intact.
+std::uint16_t Dos_ReplaceFile(std::string_view path, std::span<const std::uint8_t> bytes, bool keepTail = false);
+// Removes the temporary files of replacements that a process which has
+// ended left in a directory (a crash between writing and renaming).
+void Dos_RemoveLeftovers(std::string_view dirPath);
+// How such a temporary file's host name begins (tests make leftovers).
+inline constexpr const char* kReplaceTempPrefixForTests = ".mdos-new.";
+// For tests: after `bytes` more bytes that lengthen a file, every write of
+// the DOS services fails as on a full disk (code 39); -1 = no limit.
+void Dos_SetDiskFullAfter(std::int64_t bytes);
 std::uint16_t Dos_Seek(std::uint16_t handle, std::int64_t offset, std::uint8_t whence, std::uint64_t& pos);
 std::uint16_t Dos_Commit(std::uint16_t handle);   // DOS 6800h
 std::uint16_t Dos_Close(std::uint16_t handle);

@@ -76,7 +76,7 @@ std::shared_ptr<THostListing> ReadListing(const std::string& hostDir) {
   auto l = std::make_shared<THostListing>();
   while (dirent* de = ::readdir(d)) {
     std::string n = de->d_name;
-    if (n == "." || n == "..") continue;
+    if (n == "." || n == ".." || IsReplaceTemp(n)) continue;
     TListedName e;
     e.hostName = n;
     if (NeedsStat(*de, n)) {
@@ -148,6 +148,8 @@ std::shared_ptr<const THostListing> ListHostDir(const std::string& hostDir) {
   c.trusted = before - std::max(ct, mt) > g;
   return l;
 }
+
+bool IsReplaceTemp(const std::string& hostName) { return hostName.rfind(kReplaceTempPrefix, 0) == 0; }
 
 bool LookupDosName(const std::string& hostDir, const std::string& dosName, std::string& hostName, bool& isDir) {
   auto l = ListHostDir(hostDir);

@@ -12,9 +12,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "machine/dos/Dos.h"
+
 struct stat;
 
 namespace machine {
+
+// Host names of the temporary files a file is replaced through
+// (Dos_ReplaceFile): ".mdos-new.<pid>.<n>". DOS never sees them.
+constexpr const char* kReplaceTempPrefix = kReplaceTempPrefixForTests;
+bool IsReplaceTemp(const std::string& hostName);
 
 struct TDirEntry {
   std::string hostName;

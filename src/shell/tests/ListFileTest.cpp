@@ -193,6 +193,63 @@ TEST(ListFileOnDisk, CreateAndAppendOverTheOldMarker) {
   }
 }
 
+// A disk that fills up after n more bytes, for every n: a pass whose
+// writing fails is cut back, so the file holds its old text and the
+// complete passes, each time with its end marker.
+TEST(ListFileOnDisk, AFullDiskCutsTheFileBackToTheLastCompletePass) {
+  const std::string before = "OLD\r\n\x1A";
+  const std::string onePass = "OLD\r\nC:\\A\\ONE.TXT\r\n\x1A";
+  const std::string twoPasses = "OLD\r\nC:\\A\\ONE.TXT\r\nC:\\B\\TWO.TXT\r\nC:\\B\\THREE.TXT\r\n\x1A";
+  std::vector<std::string> seen;
+  for (std::int64_t n = 0; n <= static_cast<std::int64_t>(twoPasses.size() - onePass.size()) + 1; ++n) {
+    machine::TTestMachine m;
+    ASSERT_TRUE(m.WriteFile('C', "out.lis", before));
+    TListFile f;
+    ASSERT_EQ(f.OpenAppend("C:\\OUT.LIS"), 0);
+    ASSERT_EQ(f.WriteLine("C:\\A\\ONE.TXT"), 0);
+    ASSERT_EQ(f.Commit(), 0);
+    machine::Dos_SetDiskFullAfter(n);
+    std::uint16_t code = f.WriteLine("C:\\B\\TWO.TXT");
+    if (code == 0) code = f.WriteLine("C:\\B\\THREE.TXT");
+    if (code == 0) code = f.Commit();
+    if (code != 0) f.CutBack();
+    f.Finish();
+    machine::Dos_SetDiskFullAfter(-1);
+    std::string after = ReadHost(m.Drive('C') + "/out.lis");
+    EXPECT_TRUE(after == onePass || after == twoPasses) << "full after " << n << " bytes: " << after;
+    EXPECT_EQ(code == 0, after == twoPasses) << n;
+    seen.push_back(after);
+  }
+  // The last budgets were enough: both outcomes were seen.
+  EXPECT_EQ(seen.front(), onePass);
+  EXPECT_EQ(seen.back(), twoPasses);
+}
+
+TEST(ListFileOnDisk, AFullDiskInTheFirstPassKeepsTheOldText) {
+  std::int64_t failures = 0;
+  for (std::int64_t n = 0; n < 40; ++n) {
+    machine::TTestMachine m;
+    ASSERT_TRUE(m.WriteFile('C', "out.lis", "OLD\r\n\x1AJUNK"));
+    TListFile f;
+    ASSERT_EQ(f.OpenAppend("C:\\OUT.LIS"), 0);
+    machine::Dos_SetDiskFullAfter(n);
+    std::uint16_t code = f.WriteLine("C:\\A\\ONE.TXT");
+    if (code == 0) code = f.Commit();
+    if (code != 0) f.CutBack();
+    f.Finish();
+    machine::Dos_SetDiskFullAfter(-1);
+    if (code == 0) {
+      EXPECT_EQ(ReadHost(m.Drive('C') + "/out.lis"), "OLD\r\nC:\\A\\ONE.TXT\r\n\x1A") << n;
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(ReadHost(m.Drive('C') + "/out.lis"), "OLD\r\n\x1A") << n;
+  }
+  // The pass overwrites the old marker and what followed it without room;
+  // beyond that each byte of room was tried.
+  EXPECT_EQ(failures, 10);
+}
+
 TEST(ListFileOnDisk, ErrorsOfOpening) {
   machine::TTestMachine m;
   TListFile f;
