@@ -25,6 +25,7 @@
 #include "machine/dos/Dos.h"
 #include "machine/Machine.h"
 #include "machine/system/Registry.h"
+#include "machine/system/Security.h"
 #include "mdos-tmp/Admin.h"
 #include "mdos-tmp/CommandProcessor.h"
 #include "mdos-tmp/Demo.h"
@@ -125,6 +126,11 @@ int RunProcessor(int station, int vc, const std::vector<std::string>& rest) {
                    vc >= 0 ? (": " + std::to_string(vc)).c_str() : "");
     return 3;
   }
+  for (char letter : machine::DrivesWithoutFileSecurity())
+    std::fprintf(stderr,
+                 "mdos: drive %c: keeps no extended attributes on its host file system: its files cannot hold "
+                 "file security (owners, rights and passwords); they get the defaults of their host modes\n",
+                 letter);
   int code = tmp::RunConsoleSession(claimed, rest);
   machine::ReleaseConsole(claimed);
   tmp::LeaveConsole(code);

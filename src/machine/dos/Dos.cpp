@@ -599,7 +599,12 @@ std::uint16_t CreateImpl(std::string_view path, std::uint8_t attr, bool mustBeNe
   }
   if (std::uint16_t rc = CheckRights(ParentOf(host), kDenyWrite)) return rc;
   mode_t hostMode = ownerOnly ? 0600 : (attr & kAttrReadOnly) ? 0444 : 0666;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, hostMode);
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, hostMode);
+  if (fd < 0 && errno == EEXIST && ownerOnly && ::unlink(host.c_str()) == 0) {
+    // Placed there meanwhile (not yet listed): removed, and made anew, so
+    // that nobody else's file or link is ever written.
+    fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, hostMode);
+  }
   if (fd < 0) return ErrnoToDos(errno, kErrPathNotFound);
   if (ownerOnly) ::fchmod(fd, 0600);  // whatever the umask
   ForgetHostDir(ParentOf(host));

@@ -76,6 +76,18 @@ std::uint16_t PasswordWord(std::string_view password) {
 
 bool SecurityOn() { return Machine().Config().security; }
 
+std::string DrivesWithoutFileSecurity() {
+  std::string letters;
+  if (!SecurityOn()) return letters;
+  for (const auto& d : Machine().Config().drives) {
+    if (!d.target.empty()) continue;  // a mapped drive is its target's
+    char probe[8];
+    if (::getxattr(d.hostDir.c_str(), kXSecurity, probe, sizeof probe) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+      letters += d.letter;
+  }
+  return letters;
+}
+
 bool OwnIdentity(TIdentity& out) {
   out = {};
   if (!SecurityOn()) return false;

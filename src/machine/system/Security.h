@@ -37,6 +37,11 @@ std::uint16_t PasswordWord(std::string_view password);
 // True when the machine's security is on.
 bool SecurityOn();
 
+// The drives whose host file system keeps no extended attributes, so that
+// their files cannot hold file security (they get the defaults of their
+// host owner and mode). Empty when security is off.
+std::string DrivesWithoutFileSecurity();
+
 // The user identity of the calling process's host login (from the
 // configuration's table); false when security is off or the login is missing.
 struct TIdentity {

@@ -213,4 +213,15 @@ TEST(SecurityRules, OffMeansNoIdentityAndNoArea) {
   for (int i = 0; i < 3; ++i) EXPECT_NE(sd.Word(TSecurityLayout::Probe[i]), TSecurityLayout::Area[i]);
 }
 
+TEST(SecurityDrives, ADriveWithoutExtendedAttributesIsNamed) {
+  TTestMachine m;
+  m.cfg.drives.push_back({'P', "/proc", TDriveKind::Fixed, "", ""});  // keeps no user attributes
+  m.cfg.security = false;
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  EXPECT_EQ(DrivesWithoutFileSecurity(), "");  // only security needs them
+  m.cfg.security = true;
+  ASSERT_TRUE(m.Apply()) << m.LastError();
+  EXPECT_EQ(DrivesWithoutFileSecurity(), "P");
+}
+
 }  // namespace
