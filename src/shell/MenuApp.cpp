@@ -262,6 +262,8 @@ void TMenuApp::ShowDosScreen() {
   DrainKeys();
   ui::Pause(2);
   ui::RestoreDosScreen();
+  // Any key ends the look, and none shows on the DOS screen.
+  Driver().HoldKeyboard();
   ui::Pause(30);
   DrainKeys();
   while (!Driver().InputPending() && !InputEnded()) ui::Pause(20);

@@ -93,6 +93,10 @@ class TDisplayDriver {
   // toolkit started) and takes it back; Resume repaints everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // After Suspend, until Resume: the keyboard is read raw and without echo,
+  // so that any single key arrives and nothing typed shows on the screen
+  // that the terminal shows again.
+  virtual void HoldKeyboard() {}
 
   virtual void Beep() = 0;
 

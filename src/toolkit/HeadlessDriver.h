@@ -59,6 +59,7 @@ class THeadlessDriver : public TDisplayDriver {
   unsigned long BlockingWaits() const { return blockingWaits_; }
   unsigned long TimedWaits() const { return timedWaits_; }
   bool Suspended() const { return suspended_; }
+  bool KeyboardHeld() const { return keyboardHeld_; }
 
   // ---- TDisplayDriver
   int Columns() const override { return columns_; }
@@ -70,8 +71,12 @@ class THeadlessDriver : public TDisplayDriver {
   bool WaitInputTicks(TRawInput& out, long ticks) override;
   bool InputPending() override;
   std::uint8_t ShiftState() override { return shift_; }
-  void Suspend() override { suspended_ = true; }
-  void Resume() override { suspended_ = false; }
+  void Suspend() override {
+    suspended_ = true;
+    keyboardHeld_ = false;
+  }
+  void Resume() override { suspended_ = keyboardHeld_ = false; }
+  void HoldKeyboard() override { keyboardHeld_ = suspended_; }
   void Beep() override { ++beeps_; }
   void SleepTicks(unsigned ticks) override;
   std::uint64_t TickCount() override { return now_; }
@@ -108,6 +113,7 @@ class THeadlessDriver : public TDisplayDriver {
   unsigned long blockingWaits_ = 0;
   unsigned long timedWaits_ = 0;
   bool suspended_ = false;
+  bool keyboardHeld_ = false;
   bool calledBack_ = false;
 };
 

@@ -472,6 +472,7 @@ namespace {
 
 struct TSignalTerminal {
   volatile std::sig_atomic_t active = 0;  // the terminal is in the toolkit's mode
+  volatile std::sig_atomic_t keyboardHeld = 0;  // left, but the keyboard still raw
   int inFd = 0;
   int outFd = 1;
   termios saved{};
@@ -513,6 +514,10 @@ void Wake(char what) {
 }
 
 void LeaveFromSignal() {
+  if (gTerm.keyboardHeld) {
+    gTerm.keyboardHeld = 0;
+    ::tcsetattr(gTerm.inFd, TCSADRAIN, &gTerm.saved);
+  }
   if (!gTerm.active) return;
   gTerm.active = 0;
   WriteAllRaw(gTerm.outFd, gTerm.leave, gTerm.leaveLen);
@@ -534,15 +539,18 @@ extern "C" void OnOtherSignal(int sig) {
   if (sig == SIGWINCH) {
     Wake('w');
   } else if (sig == SIGTSTP) {
-    const bool wasActive = gTerm.active != 0;
+    const bool wasActive = gTerm.active != 0, wasHeld = gTerm.keyboardHeld != 0;
     LeaveFromSignal();
     gTerm.active = wasActive ? 1 : 0;  // SIGCONT takes the terminal back
+    gTerm.keyboardHeld = wasHeld ? 1 : 0;
     ::kill(::getpid(), SIGSTOP);
   } else if (sig == SIGCONT) {
     if (gTerm.active) {
       ::tcsetattr(gTerm.inFd, TCSADRAIN, &gTerm.raw);
       WriteAllRaw(gTerm.outFd, gTerm.enter, gTerm.enterLen);
       Wake('r');
+    } else if (gTerm.keyboardHeld) {
+      ::tcsetattr(gTerm.inFd, TCSADRAIN, &gTerm.raw);
     }
   }
   errno = savedErrno;
@@ -755,7 +763,12 @@ TTerminalDriver::~TTerminalDriver() {
 }
 
 void TTerminalDriver::Restore() {
-  if (suspended_ || !started_) return;
+  if (!started_) return;
+  if (gTerm.keyboardHeld) {
+    gTerm.keyboardHeld = 0;
+    ::tcsetattr(options_.inFd, TCSADRAIN, &gTerm.saved);
+  }
+  if (suspended_) return;
   suspended_ = true;
   gTerm.active = 0;
   Write(leave_);
@@ -882,12 +895,18 @@ void TTerminalDriver::Beep() {
 }
 
 void TTerminalDriver::Suspend() {
-  if (suspended_) return;
-  Restore();
+  Restore();  // when left already: the held keyboard back to its own modes
+}
+
+void TTerminalDriver::HoldKeyboard() {
+  if (!started_ || !suspended_ || gDriver != this) return;
+  ::tcsetattr(options_.inFd, TCSADRAIN, &gTerm.raw);
+  gTerm.keyboardHeld = 1;
 }
 
 void TTerminalDriver::Resume() {
   if (!started_ || !suspended_ || gDriver != this) return;
+  gTerm.keyboardHeld = 0;
   ::tcsetattr(options_.inFd, TCSADRAIN, &gTerm.raw);
   gTerm.active = 1;
   suspended_ = false;

@@ -139,6 +139,7 @@ class TTerminalDriver : public TDisplayDriver {
   std::uint8_t ShiftState() override;
   void Suspend() override;
   void Resume() override;
+  void HoldKeyboard() override;
   void Beep() override;
   void SleepTicks(unsigned ticks) override;
   bool InputClosed() const override { return closed_; }

@@ -377,8 +377,11 @@ TEST(MenuScreen, ShowDosScreenLeavesAndTakesBackTheScreen) {
   TMenuScreen s(host);
   toolkit::THeadlessDriver* d = &s.driver;
   ui::SetDosScreenHooks([d] { d->Suspend(); }, [d] { d->Resume(); });
-  std::vector<bool> suspended;
-  auto look = [&] { suspended.push_back(d->Suspended()); };
+  std::vector<bool> suspended, held;
+  auto look = [&] {
+    suspended.push_back(d->Suspended());
+    held.push_back(d->KeyboardHeld());
+  };
   s.driver.Key(kbF5, 1)
       .Call(look, 100)                         // the DOS screen stays while no key comes
       .Keys("x", 0)                            // any key ends it; the key is discarded
@@ -387,6 +390,8 @@ TEST(MenuScreen, ShowDosScreenLeavesAndTakesBackTheScreen) {
   s.Run();
   ui::SetDosScreenHooks({}, {});
   EXPECT_EQ(suspended, (std::vector<bool>{true, false}));
+  // While the DOS screen shows, keys are read one by one and not echoed.
+  EXPECT_EQ(held, (std::vector<bool>{true, false}));
   EXPECT_TRUE(host.execute.started.empty());
   // The key that ended it did not reach the list (x is no item's letter
   // anyway) and the list commands are back on.
