@@ -551,7 +551,7 @@ std::uint16_t TMachineHost::Run(const TRunRequest& req, int& exitCode) {
     int status = 0;
     // Meanwhile the console's processes are published for the machine's
     // readers (the host may not show them to other users).
-    WaitConsoleChild(pid, status, [] { machine::PublishConsoleState(); });
+    WaitConsoleChild(pid, status, [] { machine::PublishConsoleStateWhenAsked(); });
     if (n == static_cast<ssize_t>(sizeof childErr)) {
       result = childErr == ENOENT ? kRunNotFound : kRunNotExecutable;
     } else if (WIFEXITED(status)) {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -358,6 +361,10 @@ TLiveConsole WalkConsole(const TConsoleClaim& claim) {
 namespace {
 
 std::string LivePath(unsigned vc) { return detail::StatePath("live-" + std::to_string(vc)); }
+// A reader that walks the host touches this file; while it is fresh the
+// command processors keep their publications up to date.
+std::string WantedPath() { return detail::StatePath("live-wanted"); }
+constexpr int kWantedSeconds = 10;
 
 void FormatProcess(std::string& o, const char* tag, const TLiveProcess& p) {
   o += tag;
@@ -420,6 +427,22 @@ bool ParseLiveConsole(std::string_view text, TLiveConsole& out) {
   if (!ParseProcess(lines[1], "processor", c.processor) || !ParseProcess(lines[2], "owner", c.owner)) return false;
   out = c;
   return true;
+}
+
+void AskForConsoleStates() {
+  const std::string path = WantedPath();
+  if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0 && errno == ENOENT) WriteStateFile(path, "");
+}
+
+void PublishConsoleStateWhenAsked() {
+  using clock = std::chrono::steady_clock;
+  static clock::time_point last{};
+  const clock::time_point now = clock::now();
+  if (now - last < std::chrono::seconds(1)) return;
+  last = now;
+  struct stat st {};
+  if (::stat(WantedPath().c_str(), &st) != 0 || std::time(nullptr) - st.st_mtime > kWantedSeconds) return;
+  PublishConsoleState();
 }
 
 void PublishConsoleState() {

@@ -70,6 +70,12 @@ TLiveConsole WalkConsole(const TConsoleClaim& claim);
 // found in the machine's state when that differs from what it stored last.
 // A no-op for a process that holds no console.
 void PublishConsoleState();
+// The same while a program runs: at most once a second, and only while a
+// reader has asked within the last seconds (one stat otherwise), so that
+// idle consoles cost nothing.
+void PublishConsoleStateWhenAsked();
+// The reader's side: tells the command processors that someone looks.
+void AskForConsoleStates();
 // Drops the caller's publication (its console is released).
 void WithdrawConsoleState(std::uint8_t vc);
 // The publication for the console that `claim` holds; false when there is

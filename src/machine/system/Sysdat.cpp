@@ -237,15 +237,20 @@ struct TLiveImage {
   std::uint16_t ownPd = 0;
 };
 
-// The consoles' processes. A command processor publishes its own console
-// whenever it changes (and it can see its own processes whoever reads), so
-// its publication is taken; a console without one is walked here.
+// The consoles' processes, walked here. Where the host hides some of them
+// (another user's), the console's own command processor, which sees them
+// all, has published them: asked to, it keeps that up to date.
 std::vector<TLiveConsole> LiveConsoles(const std::vector<TConsoleClaim>& claims) {
   std::vector<TLiveConsole> live;
   live.reserve(claims.size());
+  bool asked = false;
   for (const TConsoleClaim& claim : claims) {
-    TLiveConsole c;
-    if (!ReadPublishedConsole(claim, c)) c = WalkConsole(claim);
+    TLiveConsole c = WalkConsole(claim);
+    if (!c.complete) {
+      if (!asked) AskForConsoleStates();
+      asked = true;
+      ReadPublishedConsole(claim, c);
+    }
     live.push_back(std::move(c));
   }
   return live;

@@ -238,4 +238,18 @@ TEST_F(LiveConsole, APublicationIsSeenByTheNextReadWithoutARefresh) {
   EXPECT_NE(S_ReadSysdatLive(false).Word(TSysdatOfs::OpenFileDrives) & 0x0004, 0);
 }
 
+TEST_F(LiveConsole, WhileAProgramRunsTheConsoleIsPublishedOnlyWhenAReaderAsks) {
+  StartSleeper();
+  WalkUntilDelay();
+  TLiveConsole published;
+  PublishConsoleStateWhenAsked();
+  EXPECT_FALSE(ReadPublishedConsole(claim, published)) << "nobody asked: an idle console costs one stat";
+  AskForConsoleStates();
+  // At most once a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  PublishConsoleStateWhenAsked();
+  ASSERT_TRUE(ReadPublishedConsole(claim, published));
+  EXPECT_EQ(published.owner.pid, child);
+}
+
 }  // namespace
