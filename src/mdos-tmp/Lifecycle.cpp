@@ -213,7 +213,7 @@ bool WaitConsoleChild(pid_t pid, int& status, const std::function<void()>& meanw
   // With something to do meanwhile: sleep on the program's pidfd between
   // the calls, reaping returned orphans on the way.
   int pidfd = meanwhile ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
-  for (int interval = 20; pidfd >= 0 && !ok; interval = 100) {
+  for (int interval = 20; pidfd >= 0 && !ok; interval = 1000) {
     struct pollfd p {pidfd, POLLIN, 0};
     int r = ::poll(&p, 1, interval);
     if (r < 0 && errno == EINTR) continue;
