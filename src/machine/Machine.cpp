@@ -220,6 +220,22 @@ bool OpenMachine(const std::string& dirIn, TConfigError& err) {
     return false;
   }
   detail::MakeMachineDir(dir + "/queues", cfg.groupId);
+  // So are the files in them and the configuration (a machine that was
+  // owner-only and now names a group, or was made by hand).
+  for (const std::string sub : {"/state", "/queues"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir + sub, ec)) {
+      if (!e.is_regular_file(ec)) continue;
+      int fd = ::open(e.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) continue;
+      detail::ApplyMachineMode(fd, false, cfg.groupId);
+      ::close(fd);
+    }
+  }
+  if (int fd = ::open(toml.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    detail::ApplyMachineMode(fd, false, cfg.groupId);
+    ::close(fd);
+  }
   SetTicksPerSecond(cfg.ticksPerSecond);
   gMachine = std::make_unique<TMachine>(dir, std::move(cfg));
   gOpen = true;
