@@ -48,6 +48,15 @@ e2e_start() {
 pane() { tmux -L "$sock" capture-pane -p -t t; }
 keys() { tmux -L "$sock" send-keys -t t "$@"; }
 
+# wait_until COMMAND...: up to 20 s until COMMAND succeeds.
+wait_until() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_for TEXT: up to 10 s until the pane shows TEXT.
 wait_for() {
   for _ in $(seq 100); do

@@ -22,13 +22,7 @@ kill -s "$1" $$
 EOF
 chmod +x "$work/c/bin/screen"
 flag() { tmux -L "$sock" display -p -t t "#{$1}"; }
-wait_for_line() {
-  for _ in $(seq 100); do
-    pane | grep -qx -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+shows_line() { pane | grep -qx -- "$1"; }
 
 front_of_processor() {
   local p
@@ -63,11 +57,11 @@ for c in "menu KILL" "menu SEGV" "screen KILL" "screen ABRT" "screen TERM"; do
   check "$what: keypad transmit is off" test "$(flag keypad_flag)$(flag keypad_cursor_flag)" = 00
   keys "ECHO TYPED-$n" Enter
   check "$what: a typed line is echoed and run" wait_for "TYPED-$n"
-  check "$what: and its output shows" wait_for_line "TYPED-$n"
+  check "$what: and its output shows" wait_until shows_line "TYPED-$n"
   # Without bracketed paste a pasted line arrives as it is.
   wait_prompt || true
   tmux -L "$sock" paste-buffer -p -b line -t t
   keys Enter
-  check "$what: a pasted line runs as typed" wait_for_line "PASTED-LINE"
+  check "$what: a pasted line runs as typed" wait_until shows_line "PASTED-LINE"
 done
 e2e_summary

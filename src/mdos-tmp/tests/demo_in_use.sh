@@ -17,13 +17,8 @@ echo kept > "$run/c/marker.txt"
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 80 -y 25 \
   "env -u USERNAME -u GROUPNAME -u TEMP -u UTEMP MDOS_MACHINE='$run' '$mdos' 'C:\\MENU.BAT'; sleep 60"
 in_use() { "$mdos" --machine "$run" --in-use; }
-wait_in_use() {  # COUNT: up to 20 s until COUNT consoles are in use
-  for _ in $(seq 200); do
-    [ "$(in_use | wc -l)" -eq "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+in_use_count() { [ "$(in_use | wc -l)" -eq "$1" ]; }
+wait_in_use() { wait_until in_use_count "$1"; }  # COUNT consoles in use
 check "the first station holds console 0" wait_in_use 1
 check "--in-use names it" sh -c "'$mdos' --machine '$run' --in-use | grep -q '^console 0 of station 0: Tmp0 (pid [0-9]*)$'"
 check "the menu runs" wait_for "C:\\ZELK"
@@ -50,14 +45,7 @@ tmux -L "$sock" new-session -d -s j -x 80 -y 25 -c "$ZELK_SOURCE" "$join; sleep 
 check "the joined station holds console 4 of station 1" wait_in_use 2
 check "--in-use names both" sh -c "'$mdos' --machine '$run' --in-use | grep -q '^console 4 of station 1: Tmp4 '"
 joined() { tmux -L "$sock" capture-pane -p -t j | grep -qF "C:\\ZELK"; }
-wait_joined() {
-  for _ in $(seq 200); do
-    joined && return 0
-    sleep 0.1
-  done
-  return 1
-}
-check "the joined station shows the menu" wait_joined
+check "the joined station shows the menu" wait_until joined
 
 # Both stations leave the menu (Alt+X ends the loop; again if a busy menu
 # dropped the key); then a fresh copy.

@@ -32,21 +32,11 @@ chmod +x "$work/c/bin/spawner"
 S() { tmux -L "$sock" "$@"; }
 # The pane of session $1.
 shown() { S capture-pane -p -t "$1"; }
-wait_on() {  # SESSION TEXT: up to 20 s until the pane shows TEXT
-  for _ in $(seq 200); do
-    shown "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+shows() { shown "$1" | grep -qF -- "$2"; }  # SESSION TEXT
+wait_on() { wait_until shows "$@"; }
 in_use() { "$mdos" --machine "$work" --in-use; }
-wait_free() {
-  for _ in $(seq 200); do
-    in_use > /dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+console_free() { ! in_use > /dev/null; }
+wait_free() { wait_until console_free; }
 # A process that runs (not gone, not a zombie that its parent never reaped).
 running() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2> /dev/null)" != Z ]; }
 # Every running process whose environment names the case (of this run):

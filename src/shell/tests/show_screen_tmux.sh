@@ -9,13 +9,7 @@ mkdir -p "$work/c/zelk"
 printf '@ECHO OFF\r\nREM Say hello\r\n' > "$work/c/zelk/hello.bat"
 e2e_machine
 flag() { tmux -L "$sock" display -p -t t "#{$1}"; }
-on_screen() {  # 0 | 1: up to 10 s until the terminal is on (1) or off (0) its alternate screen
-  for _ in $(seq 100); do
-    [ "$(flag alternate_on)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+on_screen() { [ "$(flag alternate_on)" = "$1" ]; }  # 1: the alternate screen, 0: the terminal's own
 # KEY: the key that ends the look; sent again while the DOS screen stays,
 # since a key that comes during the pauses is discarded. Up to 10 s.
 key_ends_look() {
@@ -36,13 +30,13 @@ keys 'Z:\ZELK2' Enter
 check "the menu takes the screen" wait_for "Say hello"
 for key in Space Escape w; do
   keys F5
-  check "F5 shows the DOS screen (then $key)" on_screen 0
+  check "F5 shows the DOS screen (then $key)" wait_until on_screen 0
   check "the DOS screen is the one from before" wait_for "MARK-BEFORE-MENU"
   check "$key brings the menu back" key_ends_look "$key"
 done
 # A last look: nothing of what was typed is on the DOS screen.
 keys F5
-check "F5 shows the DOS screen once more" on_screen 0
+check "F5 shows the DOS screen once more" wait_until on_screen 0
 wait_for "MARK-BEFORE-MENU" || true
 check "no typed letter is on the DOS screen" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -q w"
 check "no typed Esc is on the DOS screen" sh -c "! tmux -L '$sock' capture-pane -p -t t | grep -qF '^['"
