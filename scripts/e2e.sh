@@ -58,9 +58,12 @@ wait_until() {
 }
 
 # wait_for TEXT: up to 10 s until the pane shows TEXT.
-wait_for() {
+wait_for() { wait_grep -F "$1"; }
+# wait_match REGEX: up to 10 s until a line of the pane matches REGEX (grep -E).
+wait_match() { wait_grep -E "$1"; }
+wait_grep() {
   for _ in $(seq 100); do
-    pane | grep -qF -- "$1" && return 0
+    pane | grep -q "$1" -- "$2" && return 0
     sleep 0.1
   done
   return 1

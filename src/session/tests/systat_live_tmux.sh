@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The status window on the demo machine shows what the host's programs do on
+# The status window on the demo machine wait_match what the host's programs do on
 # the other consoles of the main station: a program holding a file of D:
 # open puts D into the OF: line and takes it away when it ends; sleep shows
 # "delay", cat reading its terminal the console-input state, a busy loop
 # "ready to run"; a console whose LPT1 goes to printer 2 and COM1 to port 1
-# shows 2 and 1 in its PRN and AUX columns. When run as root, the program
+# wait_match 2 and 1 in its PRN and AUX columns. When run as root, the program
 # holding D: open runs as another Linux user than the menu.
 set -u
 source "${ZELK_SOURCE:?}/scripts/e2e.sh"
@@ -40,17 +40,9 @@ menu() {
   wait_for "OF:"
 }
 on() { S send-keys -t "t:c$1" "$2" Enter; }
-on_prompt() {  # VC: up to 10 s until console VC shows its prompt
+on_prompt() {  # VC: up to 10 s until console VC wait_match its prompt
   for _ in $(seq 100); do
     S capture-pane -p -t "t:c$1" | grep -q 'C>' && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# shows REGEX: up to 20 s until the pane (the menu with the window) matches.
-shows() {
-  for _ in $(seq 200); do
-    pane | grep -qE -- "$1" && return 0
     sleep 0.1
   done
   return 1
@@ -59,23 +51,23 @@ open_d='OF:  [A-]{3}D'
 closed_d='OF:  [A-]{3}-'
 
 check "the menu opens the status window" menu
-check "D: has no open file at first" shows "$closed_d"
+check "D: has no open file at first" wait_match "$closed_d"
 for vc in 1 2 3; do console "$vc"; done
 for vc in 1 2 3; do check "console $vc has its prompt" on_prompt "$vc"; done
 
 on 1 'C:\OSUTILS\TAIL -f D:\DOCS\MANUAL.TXT'
-check "a program holding a file of D: open shows D in the OF: line" shows "$open_d"
+check "a program holding a file of D: open wait_match D in the OF: line" wait_match "$open_d"
 S send-keys -t t:c1 C-c
-check "and D goes when it ends" shows "$closed_d"
+check "and D goes when it ends" wait_match "$closed_d"
 
 on 1 'C:\OSUTILS\SLEEP 100'
 on 2 'C:\OSUTILS\CAT'
 on 3 'C:\OSUTILS\SH -c "while :; do :; done"'
-check "sleep shows the delay state" shows '    1 SLEEP     delay '
-check "cat reading its terminal shows the console-input state" shows '    2 CAT       CIOwt=\^\[S\]uspended '
-check "a busy loop is ready to run" shows '    3 SH        ready to run '
-check "console 2's PRN column shows printer 2 and its AUX column port 1" shows '    2 CAT .* [0-9]+   2  -   1 C:'
-check "console 1's PRN and AUX columns show the station's printer 0 and port 0" shows '    1 SLEEP .* [0-9]+   0  -   0 C:'
+check "sleep wait_match the delay state" wait_match '    1 SLEEP     delay '
+check "cat reading its terminal wait_match the console-input state" wait_match '    2 CAT       CIOwt=\^\[S\]uspended '
+check "a busy loop is ready to run" wait_match '    3 SH        ready to run '
+check "console 2's PRN column wait_match printer 2 and its AUX column port 1" wait_match '    2 CAT .* [0-9]+   2  -   1 C:'
+check "console 1's PRN and AUX columns show the station's printer 0 and port 0" wait_match '    1 SLEEP .* [0-9]+   0  -   0 C:'
 for vc in 1 2 3; do S send-keys -t "t:c$vc" C-c; done
 for vc in 1 2 3; do on_prompt "$vc" > /dev/null; done
 
@@ -100,11 +92,11 @@ else
   console 1
   check "console 1 has its prompt" on_prompt 1
   on 1 'C:\OSUTILS\TAIL -f D:\DOCS\MANUAL.TXT'
-  check "another user's program holding a file of D: open shows D" shows "$open_d"
+  check "another user's program holding a file of D: open wait_match D" wait_match "$open_d"
   S send-keys -t t:c1 C-c
-  check "and D goes when it ends" shows "$closed_d"
+  check "and D goes when it ends" wait_match "$closed_d"
   on 1 'C:\OSUTILS\SLEEP 100'
-  check "another user's sleep shows the delay state" shows '    1 SLEEP     delay '
+  check "another user's sleep wait_match the delay state" wait_match '    1 SLEEP     delay '
   S send-keys -t t:c1 C-c
 fi
 e2e_summary
