@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,11 @@ std::string UserTempDir(const std::string& login, std::string& why) {
 std::uint8_t gStation = 0;
 std::string gLogin;
 
+// Once: at the normal end, or from the console's end on a hang-up.
+std::atomic<bool> gLoggedOut{false};
+
 void LogOut() {
+  if (gLoggedOut.exchange(true)) return;
   EmptyMailQueue(gStation);
   machine::ReleaseLoginStation(gStation);
   syslog(LOG_INFO, "logout %s from station %u", gLogin.c_str(), unsigned(gStation));
