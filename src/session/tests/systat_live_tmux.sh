@@ -78,7 +78,15 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   user=zk16a$$ group=zk16g$$
   groupadd "$group" && useradd -M -N -g "$group" -s /bin/sh "$user" || { echo "FAIL: no test user"; exit 1; }
-  trap 'tmux -L "$sock" kill-server 2>/dev/null; userdel "$user" 2>/dev/null; groupdel "$group" 2>/dev/null; rm -rf "$work"' EXIT
+  # The user goes once its processes have ended with the terminals.
+  gone() {
+    tmux -L "$sock" kill-server 2> /dev/null
+    for _ in $(seq 100); do pgrep -u "$user" > /dev/null || break; sleep 0.1; done
+    userdel "$user" 2> /dev/null || userdel -f "$user"
+    groupdel "$group" 2> /dev/null
+    rm -rf "$work"
+  }
+  trap gone EXIT
   S kill-server 2> /dev/null
   for _ in $(seq 100); do "$mdos" --machine "$run" --in-use > /dev/null || break; sleep 0.1; done
   sed -i "1i group = \"$group\"" "$run/machine.toml"
