@@ -85,10 +85,17 @@ typed 'C:\NODIR\*.TXT'
 check "a bad directory is refused" wait_for "Invalid drive or directory."
 keys Enter
 sleep 0.5
-keys '*.*' Enter
-check "typing after the message replaces the name" shows 17 " D:\\*.*"
+keys '*.TXT' Enter
+check "typing after the message replaces the name" shows 17 " D:\\*.TXT"
 check "and the dialog still works" list_has "DNOTE.TXT"
 
 keys Escape
-check "Esc leaves the dialog" wait_for "*.BAT commands"
+gone() {
+  for _ in $(seq 50); do
+    pane | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "Esc leaves the dialog" gone "List of files"
 e2e_summary
