@@ -241,9 +241,11 @@ bool ExpandName(std::string_view name, std::string& full) {
   std::size_t cut = name.find_last_of('\\');
   if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':') cut = 1;
   const std::size_t last = cut == std::string_view::npos ? 0 : cut + 1;
-  if (name.find('/', last) == std::string_view::npos) return machine::Dos_ExpandPath(name, full) == 0;
+  // Directory passwords stay with their directories: the scan needs them.
+  if (name.find('/', last) == std::string_view::npos) return machine::Dos_ExpandPathWithPasswords(name, full) == 0;
   std::string dir;
-  if (machine::Dos_ExpandPath(last == 0 ? std::string_view(".") : name.substr(0, last), dir) != 0) return false;
+  if (machine::Dos_ExpandPathWithPasswords(last == 0 ? std::string_view(".") : name.substr(0, last), dir) != 0)
+    return false;
   if (!dir.ends_with('\\')) dir += '\\';
   full = dir + mdos::UpperCase(name.substr(last));
   return true;

@@ -191,6 +191,15 @@ TEST_F(SecureScan, ProtectedDirectoryIsNotAccessible) {
   EXPECT_TRUE(report.parentFailed);
   EXPECT_EQ(report.parentError, 86);
   EXPECT_EQ(Names(*list), (std::vector<std::string>{"..\\"}));
+  // With the directory's password, given with the directory, it lists.
+  for (const char* pattern : {"C:\\LOCKED;KEY\\*.*", "C:\\LOCKED;KEY\\..\\LOCKED;KEY\\*.*"}) {
+    list = ReadFileEntries(pattern, report);
+    EXPECT_FALSE(report.parentFailed) << pattern;
+    EXPECT_EQ(Names(*list), (std::vector<std::string>{"IN.TXT", "..\\"})) << pattern;
+  }
+  list = ReadFileEntries("C:\\LOCKED;WRONG\\*.*", report);
+  EXPECT_TRUE(report.parentFailed);
+  EXPECT_EQ(report.parentError, 86);
 }
 
 }  // namespace

@@ -720,6 +720,20 @@ std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full) {
   return Expand(path, full, pw);
 }
 
+std::uint16_t Dos_ExpandPathWithPasswords(std::string_view path, std::string& full) {
+  TDosTarget t;
+  std::uint16_t rc = Expand(path, t);
+  if (rc) return rc;
+  full = t.full.substr(0, 3);
+  std::vector<std::string> parts = PartsOf(t.full);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) full += '\\';
+    full += parts[k];
+    if (!t.Password(k).empty()) full += ';' + t.Password(k);
+  }
+  return kErrNone;
+}
+
 // ---- host mapping --------------------------------------------------------------
 
 namespace {

@@ -37,6 +37,10 @@ std::uint16_t Dos_ChDir(std::string_view path);
 // Full DOS form of a path ("C:\DIR\NAME"), relative to the current drive and
 // its directory; the ";password" of every component is dropped.
 std::uint16_t Dos_ExpandPath(std::string_view path, std::string& full);
+// The same, each component keeping the ";password" it was given with
+// ("PRIVATE;SESAME\*.*" in C:\ gives "C:\PRIVATE;SESAME\*.*"), for a caller
+// that goes on to use the path.
+std::uint16_t Dos_ExpandPathWithPasswords(std::string_view path, std::string& full);
 
 // ---- host mapping ----------------------------------------------------------
 
