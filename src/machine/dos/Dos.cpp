@@ -377,6 +377,15 @@ std::uint16_t ResolveTarget(TDosTarget& t, std::string& host, bool& exists, bool
   return Resolve(t.full, host, exists, isDir, &t);
 }
 
+// Expands and resolves the path of a call that takes no device: a device
+// name answers `deviceCode`.
+std::uint16_t ResolvePath(std::string_view path, std::uint16_t deviceCode, TDosTarget& t, std::string& host,
+                          bool& exists, bool& isDir) {
+  if (std::uint16_t rc = Expand(path, t)) return rc;
+  if (DeviceOfPath(t.full)) return deviceCode;
+  return ResolveTarget(t, host, exists, isDir);
+}
+
 
 void StampNewFile(const std::string& host) {
   if (!SecurityOn()) return;
@@ -692,10 +701,8 @@ std::uint16_t Dos_GetCurrentDir(char letter, std::string& dir) {
 std::uint16_t Dos_ChDir(std::string_view path) {
   TDosTarget t;
   std::string host;
-  if (std::uint16_t rc = Expand(path, t)) return rc;
-  if (DeviceOfPath(t.full)) return kErrPathNotFound;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) {
+  if (std::uint16_t rc = ResolvePath(path, kErrPathNotFound, t, host, exists, isDir)) {
     if (rc == kErrInvalidPassword || rc == kErrAccessDenied || rc == kErrInvalidDrive) return rc;
     return kErrPathNotFound;
   }
@@ -742,10 +749,9 @@ namespace {
 std::uint16_t HostPathOf(std::string_view dosPath, std::string& hostPath, bool ofFile) {
   TDosTarget t;
   hostPath.clear();
-  if (std::uint16_t rc = Expand(dosPath, t)) return rc;
-  if (DeviceOfPath(t.full)) return kErrInvalidFunction;  // a device has no host path
   bool exists = false, isDir = false;
-  std::uint16_t rc = ResolveTarget(t, hostPath, exists, isDir);
+  // A device has no host path.
+  std::uint16_t rc = ResolvePath(dosPath, kErrInvalidFunction, t, hostPath, exists, isDir);
   if (rc == 0 && ofFile && exists) rc = CheckAccess(hostPath, t, 0);
   if (rc) hostPath.clear();
   return rc;
@@ -1005,10 +1011,8 @@ std::uint16_t Dos_Write(std::uint16_t handle, std::span<const std::uint8_t> data
 std::uint16_t Dos_ReplaceFile(std::string_view path, std::span<const std::uint8_t> bytes, bool keepTail) {
   TDosTarget t;
   std::string host;
-  if (std::uint16_t rc = Expand(path, t)) return rc;
-  if (DeviceOfPath(t.full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolvePath(path, kErrAccessDenied, t, host, exists, isDir)) return rc;
   if (t.full.size() <= 3 || (exists && isDir)) return kErrAccessDenied;
   if (exists) {
     struct stat st {};
@@ -1072,10 +1076,8 @@ std::uint16_t Dos_Close(std::uint16_t handle) {
 std::uint16_t Dos_Delete(std::string_view path) {
   TDosTarget t;
   std::string host;
-  if (std::uint16_t rc = Expand(path, t)) return rc;
-  if (DeviceOfPath(t.full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolvePath(path, kErrAccessDenied, t, host, exists, isDir)) return rc;
   if (!exists) return kErrFileNotFound;
   if (isDir) return kErrAccessDenied;
   struct stat st {};
@@ -1109,10 +1111,8 @@ std::uint16_t Dos_Rename(std::string_view from, std::string_view to) {
 std::uint16_t Dos_MkDir(std::string_view path) {
   TDosTarget t;
   std::string host;
-  if (std::uint16_t rc = Expand(path, t)) return rc;
-  if (DeviceOfPath(t.full)) return kErrAccessDenied;
   bool exists = false, isDir = false;
-  if (std::uint16_t rc = ResolveTarget(t, host, exists, isDir)) return rc;
+  if (std::uint16_t rc = ResolvePath(path, kErrAccessDenied, t, host, exists, isDir)) return rc;
   if (exists) return kErrAccessDenied;
   if (std::uint16_t rc = CheckRights(ParentOf(host), kDenyWrite)) return rc;
   if (::mkdir(host.c_str(), 0777) != 0) return ErrnoToDos(errno, kErrPathNotFound);
