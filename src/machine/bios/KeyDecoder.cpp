@@ -84,6 +84,22 @@ std::uint16_t CursorKeyCode(std::uint16_t plain, std::uint8_t shift) {
   return plain;
 }
 
+// The key that a sequence's final letter names where SS3 and CSI forms
+// agree: the cursor keys (A-D, H, F, E) and F1-F4 (P-S); 0 for others.
+std::uint16_t FinalLetterKeyCode(std::uint8_t f, std::uint8_t shift) {
+  switch (f) {
+    case 'P': case 'Q': case 'R': case 'S': return FunctionKeyCode(f - 'P' + 1, shift);
+    case 'A': return CursorKeyCode(kKeyUp, shift);
+    case 'B': return CursorKeyCode(kKeyDown, shift);
+    case 'C': return CursorKeyCode(kKeyRight, shift);
+    case 'D': return CursorKeyCode(kKeyLeft, shift);
+    case 'H': return CursorKeyCode(kKeyHome, shift);
+    case 'F': return CursorKeyCode(kKeyEnd, shift);
+    case 'E': return CursorKeyCode(kKeyCenter, shift);
+    default: return 0;
+  }
+}
+
 std::uint16_t AltCharCode(std::uint8_t ch) {
   if (ch >= 'A' && ch <= 'Z') ch = static_cast<std::uint8_t>(ch - 'A' + 'a');
   ch = UnshiftedKey(ch);
@@ -389,15 +405,11 @@ TKeyDecoder::TStep TKeyDecoder::DecodeSs3(std::size_t at, TKeyInput& out, std::s
   const std::uint8_t shift = ModifierFlags(mod);
   out.kind = TKeyInput::Key;
   out.shift = shift;
+  if (std::uint16_t code = FinalLetterKeyCode(f, shift)) {
+    out.keyCode = code;
+    return TStep::Event;
+  }
   switch (f) {
-    case 'P': case 'Q': case 'R': case 'S': out.keyCode = FunctionKeyCode(f - 'P' + 1, shift); return TStep::Event;
-    case 'A': out.keyCode = CursorKeyCode(kKeyUp, shift); return TStep::Event;
-    case 'B': out.keyCode = CursorKeyCode(kKeyDown, shift); return TStep::Event;
-    case 'C': out.keyCode = CursorKeyCode(kKeyRight, shift); return TStep::Event;
-    case 'D': out.keyCode = CursorKeyCode(kKeyLeft, shift); return TStep::Event;
-    case 'H': out.keyCode = CursorKeyCode(kKeyHome, shift); return TStep::Event;
-    case 'F': out.keyCode = CursorKeyCode(kKeyEnd, shift); return TStep::Event;
-    case 'E': out.keyCode = CursorKeyCode(kKeyCenter, shift); return TStep::Event;
     case 'M': out.keyCode = CharKeyCode(0x0D, shift); return TStep::Event;
     case 'I': out.keyCode = CharKeyCode(0x09, shift); return TStep::Event;
     default: break;
@@ -493,16 +505,12 @@ TKeyDecoder::TStep TKeyDecoder::DecodeCsi(std::size_t at, TKeyInput& out, std::s
   out.kind = TKeyInput::Key;
   std::uint8_t shift = ModifierFlags(count >= 2 ? p[1] : 0);
   out.shift = shift;
+  if (std::uint16_t code = FinalLetterKeyCode(f, shift)) {
+    out.keyCode = code;
+    return TStep::Event;
+  }
   switch (f) {
-    case 'A': out.keyCode = CursorKeyCode(kKeyUp, shift); return TStep::Event;
-    case 'B': out.keyCode = CursorKeyCode(kKeyDown, shift); return TStep::Event;
-    case 'C': out.keyCode = CursorKeyCode(kKeyRight, shift); return TStep::Event;
-    case 'D': out.keyCode = CursorKeyCode(kKeyLeft, shift); return TStep::Event;
-    case 'H': out.keyCode = CursorKeyCode(kKeyHome, shift); return TStep::Event;
-    case 'F': out.keyCode = CursorKeyCode(kKeyEnd, shift); return TStep::Event;
-    case 'E': out.keyCode = CursorKeyCode(kKeyCenter, shift); return TStep::Event;
     case 'G': out.keyCode = CursorKeyCode(kKeyCenter, shift); return TStep::Event;
-    case 'P': case 'Q': case 'R': case 'S': out.keyCode = FunctionKeyCode(f - 'P' + 1, shift); return TStep::Event;
     case 'Z':
       out.shift = shift | kShiftLeft;
       out.keyCode = (shift & kShiftCtrl) ? kKeyCtrlTab : kKeyShiftTab;
