@@ -167,12 +167,15 @@ class LiveConsole : public ::testing::Test {
     ::waitpid(child, &st, 0);
     child = 0;
   }
-  // Walks until the program sleeps in its timed wait (up to 20 s).
+  // Walks until the program sleeps in its timed wait (up to 20 s). The
+  // walk that first sees it may have read the files while the child was
+  // still opening its file before the exec: the walk after it is the one
+  // returned.
   TLiveConsole WalkUntilDelay() {
     TLiveConsole c;
     for (int i = 0; i < 400; ++i) {
       c = WalkConsole(claim);
-      if (c.owner.pid == child && c.owner.state == kPsDelay) break;
+      if (c.owner.pid == child && c.owner.state == kPsDelay) return WalkConsole(claim);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return c;
